@@ -1,0 +1,24 @@
+// The instant type DateTime and the Julian Day, with the cut-offs at the
+// Gregorian calendar reform.
+//
+// DateTime counts days since 1899-12-30 00:00 in the proleptic Gregorian
+// calendar, the fraction being the time of day; inside the ephemeris it is
+// universal time. A Julian Day is extended precision:
+// JD = DateTime + (2451544.5 - 36526) from 1582-10-15 on.
+#pragma once
+
+#include "astro/numeric.h"
+
+namespace selvara {
+
+// The DateTime of 2000-01-01 00:00 (36526), from the platform's date encoder.
+DateTime Date2000();
+
+// 0 for t up to and including 1582-10-14 00:00; otherwise t + 2415018.5.
+Extended DateTimeToJulian(DateTime t);
+
+// 0 for j below 2299160.5 (1582-10-15 00:00); otherwise
+// 36526 + (j - 2451544.5), rounded to a 64-bit DateTime.
+DateTime JulianToDateTime(Extended j);
+
+}  // namespace selvara
