@@ -110,7 +110,19 @@ DateTime SystemTimeToDateTime(const SYSTEMTIME& st) {
   return EncodeDate(st.wYear, st.wMonth, st.wDay) + static_cast<double>(ms) / MillisecondsPerDay;
 }
 
+namespace {
+
+ClockFunction& ReplacedClock() {
+  static ClockFunction clock = nullptr;
+  return clock;
+}
+
+}  // namespace
+
+void SetClock(ClockFunction clock) { ReplacedClock() = clock; }
+
 DateTime Now() {
+  if (ReplacedClock() != nullptr) return ReplacedClock()();
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   std::tm local{};

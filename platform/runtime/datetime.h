@@ -59,6 +59,11 @@ DateTime SystemTimeToDateTime(const SYSTEMTIME& st);
 // The current local date and time, to the millisecond.
 DateTime Now();
 
+// Replaces the clock behind Now() (a virtual clock for tests and benchmarks);
+// null puts the system clock back.
+using ClockFunction = DateTime (*)();
+void SetClock(ClockFunction clock);
+
 // The user's regional settings for dates, times and numbers, read from the
 // C library's locale (LC_TIME, LC_NUMERIC) by LoadRegionalSettings. The
 // program reads them once, at start; until then the C locale's hold.

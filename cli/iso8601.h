@@ -1,0 +1,19 @@
+// Instants as ISO 8601 texts: read with "Z" or an offset, written in
+// universal time with milliseconds.
+#pragma once
+
+#include <string>
+
+#include "astro/numeric.h"
+
+namespace selvara {
+
+// YYYY-MM-DDTHH:MM[:SS[.fraction]] followed by Z, +HH:MM, -HH:MM, +HHMM or
+// +HH ("T" may also be a blank). The year must lie in 1583..9998. False,
+// with the reason in *why, for anything else.
+bool ParseIsoInstant(const std::string& text, DateTime* universal, std::string* why);
+
+// "2004-12-12T01:30:02.930Z", rounded to the millisecond.
+std::string FormatIsoInstant(DateTime universal);
+
+}  // namespace selvara

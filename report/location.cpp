@@ -1,0 +1,49 @@
+#include "report/location.h"
+
+#include <cmath>
+
+#include "platform/desktop/user32.h"
+#include "platform/runtime/arguments.h"
+#include "platform/runtime/numbers.h"
+
+namespace selvara {
+
+LocationRecord Location{DefaultLatitude, DefaultLongitude, DefaultPlaceName};
+
+LocationRecord PlaceFromArguments(const std::vector<std::string>& arguments) {
+  LocationRecord place{DefaultLatitude, DefaultLongitude, DefaultPlaceName};
+  const std::size_t n = arguments.size();
+  if (n < 3) return place;
+  place.Latitude = platform::StrToFloat(arguments[n - 2]);
+  place.Longitude = platform::StrToFloat(arguments[n - 1]);
+  place.Name = arguments[0];
+  for (std::size_t i = 1; i + 2 < n; ++i) place.Name += " " + arguments[i];
+  return place;
+}
+
+std::string PlaceCaption(const std::string& name, Extended latitude, Extended longitude) {
+  std::string caption = name + " " + platform::FloatToStr(fabsl(latitude));
+  if (latitude > 0) caption += "N";
+  if (latitude < 0) caption += "S";
+  caption += " " + platform::FloatToStr(fabsl(longitude));
+  if (longitude > 0) caption += "W";
+  if (longitude < 0) caption += "E";
+  return caption;
+}
+
+void LoadLocation() {
+  std::vector<std::string> arguments;
+  for (int i = 1; i <= platform::ParamCount(); ++i) arguments.push_back(platform::ParamStr(i));
+  LocationRecord place = Location;
+  try {
+    if (arguments.size() >= 3) place = PlaceFromArguments(arguments);
+  } catch (const platform::EConvertError& e) {
+    platform::MessageBoxA(platform::HWND{}, e.what(), "Selvara 2004", platform::MB_OK);
+    platform::ExitProcess(0);
+  }
+  place.Name = PlaceCaption(place.Name, place.Latitude, place.Longitude);
+  Location = place;
+  platform::MessageBoxA(platform::HWND{}, Location.Name.c_str(), "Location", platform::MB_OK);
+}
+
+}  // namespace selvara

@@ -1,0 +1,84 @@
+// The rise, transit and set lines, with the search for an event on the
+// current universal-time day.
+#include "report/rise_set_lines.h"
+
+#include "astro/local_time.h"
+#include "astro/rise_transit_set.h"
+#include "report/location.h"
+#include "report/status.h"
+
+namespace selvara {
+
+namespace {
+
+using EventFunction = DateTime (*)(DateTime, Extended, Extended);
+
+struct EventLine {
+  EventFunction Event;
+  const char* Label;
+  const char* NoEvent;
+};
+
+// Moon rise, transit, set; Sun rise, transit, set. The labels carry their
+// own blanks so that the times line up in the menu.
+constexpr EventLine EventLines[6] = {
+    {MoonRise, "Rise:                   ", "Rise: ---"},
+    {MoonTransit, "Transit:                ", "Transit: ---"},
+    {MoonSet, "Set:                     ", "Set: ---"},
+    {SunRise, "Rise:                   ", "Rise: ---"},
+    {SunTransit, "Transit:                ", "Transit: ---"},
+    {SunSet, "Set:                     ", "Set: ---"},
+};
+
+// The event on day D: tried for D, then, when the result lies before D, for
+// D + 1, then, when the result held lies after D, for D - 1. Each call
+// computes for a whole day.
+void WriteEventLine(std::int32_t day, Extended latitude, Extended longitude, int index, std::string* lines,
+                    RiseSetEvents* events) {
+  const EventLine& e = EventLines[index];
+  DateTime t = e.Event(day, latitude, longitude);
+  if (Trunc(t) < day) t = e.Event(day + 1, latitude, longitude);
+  if (Trunc(t) > day) t = e.Event(day - 1, latitude, longitude);
+  events->Found[index] = Trunc(t) == day;
+  events->Instant[index] = t;
+  lines[7 + index] = events->Found[index] ? e.Label + FormatLocalDateTime(t) : e.NoEvent;
+}
+
+// One body's three lines as one failure scope: any error in it (the body
+// stays above or below its standard altitude all day, or any other fault)
+// stops the block and shows all three lines without an event. This is the
+// only place where an arithmetic fault of the ephemeris becomes "no event".
+void WriteBodyLines(int first, std::int32_t day, Extended latitude, Extended longitude, std::string* lines,
+                    RiseSetEvents* events) {
+  try {
+    for (int i = first; i < first + 3; ++i) WriteEventLine(day, latitude, longitude, i, lines, events);
+  } catch (...) {
+    for (int i = first; i < first + 3; ++i) {
+      lines[7 + i] = EventLines[i].NoEvent;
+      events->Found[i] = false;
+    }
+  }
+}
+
+}  // namespace
+
+void WriteRiseSetLines(DateTime now, Extended latitude, Extended longitude, std::string* lines,
+                       RiseSetEvents* events) {
+  *events = RiseSetEvents{};
+  std::int32_t day = 0;
+  try {
+    day = Trunc32(now);
+  } catch (...) {
+    for (int i = 0; i < 6; ++i) lines[7 + i] = EventLines[i].NoEvent;
+    return;
+  }
+  WriteBodyLines(0, day, latitude, longitude, lines, events);
+  WriteBodyLines(3, day, latitude, longitude, lines, events);
+}
+
+void UpdateRiseSetLines() {
+  RiseSetEvents events{};
+  WriteRiseSetLines(CurrentUniversalTime(), Location.Latitude, Location.Longitude, StatusLines, &events);
+}
+
+}  // namespace selvara

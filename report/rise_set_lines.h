@@ -1,0 +1,28 @@
+// The rise, transit and set lines of the Moon and the Sun for the current
+// universal-time day at the observer's place.
+#pragma once
+
+#include <string>
+
+#include "astro/numeric.h"
+
+namespace selvara {
+
+// The six events in line order: Moon rise, transit, set; Sun rise, transit, set.
+struct RiseSetEvents {
+  bool Found[6];      // false where the line shows no event
+  DateTime Instant[6];  // universal time, where found
+};
+
+// Writes lines[7] to lines[12] for the universal-time day of now at the
+// place (latitude north positive, longitude west positive). A failure of the
+// Moon's or the Sun's computation turns that body's three lines into
+// "Rise: ---", "Transit: ---" and "Set: ---"; it never raises.
+void WriteRiseSetLines(DateTime now, Extended latitude, Extended longitude, std::string* lines,
+                       RiseSetEvents* events);
+
+// The same for the clock's current instant and the Location, into
+// StatusLines.
+void UpdateRiseSetLines();
+
+}  // namespace selvara

@@ -1,0 +1,11 @@
+#include "report/snapshot.h"
+
+namespace selvara {
+
+void ComputeStatus(DateTime now, Extended latitude, Extended longitude, StatusSnapshot* snapshot) {
+  WritePhaseLines(now, snapshot->Lines, &snapshot->Phase);
+  WriteRiseSetLines(now, latitude, longitude, snapshot->Lines, &snapshot->Events);
+  snapshot->Icon = PhaseIconNumber(snapshot->Phase.Percent, snapshot->Phase.Waxing);
+}
+
+}  // namespace selvara
