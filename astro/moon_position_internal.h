@@ -1,0 +1,32 @@
+// The truncated lunar theory (Astronomical Algorithms, ch. 47), open to the
+// tests: the intermediate quantities of ComputeMoonPosition.
+#pragma once
+
+#include "astro/numeric.h"
+
+namespace selvara::detail {
+
+// The Moon's elements and periodic sums at an instant, before nutation.
+// Angles in degrees, none of them reduced.
+struct MoonGeometry {
+  Extended T;          // Julian centuries from J2000.0
+  Extended LPrime;     // mean longitude of the Moon
+  Extended D;          // mean elongation
+  Extended M;          // mean anomaly of the Sun
+  Extended MPrime;     // mean anomaly of the Moon
+  Extended F;          // argument of latitude
+  Extended A1;         // action of Venus
+  Extended A2;         // action of Jupiter
+  Extended A3;         // additive latitude argument
+  Extended E;          // eccentricity factor
+  Extended SumL;       // 0.000001 degree
+  Extended SumB;       // 0.000001 degree
+  Extended SumR;       // 0.001 km
+  Extended Longitude;  // L' + SumL / 1000000, not reduced
+  Extended Latitude;   // degrees
+  Extended Distance;   // km
+};
+
+MoonGeometry ComputeMoonGeometry(DateTime instant);
+
+}  // namespace selvara::detail

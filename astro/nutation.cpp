@@ -1,0 +1,75 @@
+// Nutation in longitude and obliquity, the true obliquity of the ecliptic and
+// the apparent equatorial place (Astronomical Algorithms, ch. 22 and 13).
+#include "astro/nutation.h"
+
+#include "astro/angles.h"
+#include "astro/calendar.h"
+#include "astro/nutation_internal.h"
+
+namespace selvara {
+namespace detail {
+
+Nutation ComputeNutation(DateTime instant) {
+  const Extended jd = DateTimeToJulian(instant);
+  const Extended t = (jd - 2451545) / 36525;
+
+  // Fundamental arguments in degrees, each reduced right after evaluation (ch. 22).
+  const Extended d =
+      NormalizeDegrees(297.85036L + t * (445267.11148L + t * (-0.0019142L + t / 189474)));
+  const Extended m =
+      NormalizeDegrees(357.52772L + t * (35999.05034L + t * (-0.0001603L - t / 300000)));
+  const Extended mPrime =
+      NormalizeDegrees(134.96298L + t * (477198.867398L + t * (0.0086972L + t / 56250)));
+  const Extended f =
+      NormalizeDegrees(93.27191L + t * (483202.017538L + t * (-0.0036825L + t / 327270)));
+  const Extended omega =
+      NormalizeDegrees(125.04452L + t * (-1934.136261L + t * (0.0020708L + t / 450000)));
+
+  // The periodic terms; sin and cos reduce the combined argument themselves.
+  Extended sumPsi = 0;
+  Extended sumEps = 0;
+  for (const NutationTerm& row : NutationTerms) {
+    const Extended arg =
+        row.D * d + row.M * m + row.MPrime * mPrime + row.F * f + row.Omega * omega;
+    sumPsi += (row.S + 0.1L * row.SRate * t) * SinDeg(arg);
+    sumEps += (row.C + 0.1L * row.CRate * t) * CosDeg(arg);
+  }
+
+  Nutation result;
+  result.T = t;
+  result.DeltaPsi = sumPsi * 0.0001L / 3600;
+  result.DeltaEps = sumEps * 0.0001L;
+  return result;
+}
+
+Extended MeanObliquity(Extended t) {
+  // 84381.448 arcseconds = 23 degrees 26 minutes 21.448 seconds (ch. 22).
+  return 84381.448L + t * (-46.815L + t * (-0.00059L + t * 0.001813L));
+}
+
+Extended TrueObliquity(Extended t, Extended deltaEps) {
+  return (MeanObliquity(t) + deltaEps) / 3600;
+}
+
+}  // namespace detail
+
+void ApplyNutation(BodyPosition& position, DateTime instant) {
+  const detail::Nutation nutation = detail::ComputeNutation(instant);
+
+  position.Longitude = NormalizeDegrees(position.Longitude + nutation.DeltaPsi);
+
+  const Extended eps = detail::TrueObliquity(nutation.T, nutation.DeltaEps);
+
+  // Ecliptic to equatorial coordinates (ch. 13). The right ascension keeps
+  // the -90..270 range of ArcTan2Deg.
+  const Extended lambda = position.Longitude;
+  const Extended beta = position.Latitude;
+  const Extended sinLambda = SinDeg(lambda);
+  const Extended sinEps = SinDeg(eps);
+  const Extended cosEps = CosDeg(eps);
+  position.RightAscension =
+      ArcTan2Deg(sinLambda * cosEps - TanDeg(beta) * sinEps, CosDeg(lambda));
+  position.Declination = ArcSinDeg(SinDeg(beta) * cosEps + CosDeg(beta) * sinEps * sinLambda);
+}
+
+}  // namespace selvara

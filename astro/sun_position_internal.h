@@ -1,0 +1,25 @@
+// The low-accuracy solar theory (Astronomical Algorithms, ch. 25), open to
+// the tests: the intermediate quantities of ComputeSunPosition.
+#pragma once
+
+#include "astro/numeric.h"
+
+namespace selvara::detail {
+
+// The Sun's geometric elements at an instant, before nutation. Angles in
+// degrees; L0 and M are not reduced.
+struct SunGeometry {
+  Extended T;          // Julian centuries from J2000.0
+  Extended L0;         // geometric mean longitude
+  Extended E;          // eccentricity of the Earth's orbit
+  Extended M;          // mean anomaly
+  Extended C;          // equation of the centre
+  Extended Theta;      // true longitude, 0..360
+  Extended R;          // radius vector, astronomical units
+  Extended Distance;   // km
+  Extended Longitude;  // true longitude corrected for aberration, 0..360
+};
+
+SunGeometry ComputeSunGeometry(DateTime instant);
+
+}  // namespace selvara::detail
