@@ -1,9 +1,28 @@
 #include "report/tray_refresh.h"
 
+#include <cstring>
+
+#include "platform/runtime/numbers.h"
+#include "report/location.h"
+
 namespace selvara {
 
-// The notification icon comes with the tray shell; until then the refresh
-// has nothing to show its choice on.
-void RefreshTrayIcon(std::int32_t, const std::string&) {}
+platform::NOTIFYICONDATAA TrayIcon{};
+
+void SetTrayTip(const std::string& text) {
+  const std::size_t n = std::min(text.size(), sizeof TrayIcon.szTip - 1);
+  std::memcpy(TrayIcon.szTip, text.data(), n);
+  TrayIcon.szTip[n] = '\0';
+}
+
+std::int32_t MirroredPhaseIcon(std::int32_t iconNumber) { return iconNumber == 1 ? 1 : 30 - iconNumber; }
+
+void RefreshTrayIcon(std::int32_t iconNumber, const std::string& tip) {
+  const std::int32_t shown = Location.Latitude < 0 ? MirroredPhaseIcon(iconNumber) : iconNumber;
+  const std::string name = "PHASE" + platform::IntToStr(shown);
+  TrayIcon.hIcon = platform::LoadIconA(platform::GetModuleHandleA(nullptr), name.c_str());
+  SetTrayTip(tip);
+  platform::Shell_NotifyIconA(platform::NIM_MODIFY, &TrayIcon);
+}
 
 }  // namespace selvara

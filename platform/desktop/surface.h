@@ -1,25 +1,106 @@
-// A surface is where the desktop half of the platform shows itself: a
-// scripted one for tests, a terminal one, a desktop one. Nothing above the
-// platform layer knows which one runs.
+// A surface is where the desktop half of the platform shows itself: the
+// scripted one for tests, the terminal one, the desktop one. The platform's
+// core (windows, the message queue, timers, menus as data) drives it through
+// this interface; nothing above the platform layer knows which one runs.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/desktop/resources.h"
 #include "platform/desktop/user32.h"
 
 namespace platform {
+
+// What the notification area shows of one icon.
+struct IconState {
+  HWND Window;
+  UINT Id;
+  const Picture* Image;  // null when no icon was given
+  std::string Tip;
+};
+
+// One entry of a popup menu as the surface draws it.
+struct MenuEntryView {
+  bool Separator;
+  UINT Id;
+  std::string Text;
+  const Picture* Bitmap;  // the unchecked picture, or null
+  bool Default;           // drawn in bold
+};
+
+struct MenuView {
+  std::vector<MenuEntryView> Entries;
+  POINT At;  // screen position of the top-left corner
+};
+
+struct BoxView {
+  std::string Caption;
+  std::string Text;
+  bool ErrorIcon;
+};
+
+struct HelpView {
+  std::string File;  // the name asked for
+  std::string Text;  // the file's contents; empty when it was not found
+  bool Found;
+};
+
+// User input as the surface reports it.
+enum class InputKind : std::uint8_t {
+  IconMouse,       // a mouse message on a notification icon
+  MenuChosen,      // the open menu closed with an entry chosen
+  MenuCancelled,   // the open menu closed with nothing chosen
+  BoxClosed,       // the topmost box was closed (OK)
+  HelpClosed,      // the help viewer was closed
+  CloseRequested,  // the session asks the program to end (a signal)
+};
+
+struct InputEvent {
+  InputKind Kind;
+  HWND Window = HWND{};  // IconMouse: the icon's window
+  UINT IconId = 0;       // IconMouse
+  UINT MouseMessage = 0; // IconMouse: WM_RBUTTONDOWN, WM_LBUTTONDOWN, ...
+  UINT MenuId = 0;       // MenuChosen
+};
 
 class Surface {
  public:
   virtual ~Surface() = default;
 
-  // A modal message box: shown, then waited for until the user closes it.
-  // Returns the button chosen.
-  virtual int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) = 0;
+  // A monotonic clock in milliseconds, for timers.
+  virtual std::uint64_t TickCount() = 0;
 
-  // Puts the screen and terminal back before the process ends.
+  // Waits until the user does something or timeoutMs milliseconds pass
+  // (NoTimeout: no limit). True with *event filled, false on timeout.
+  static constexpr std::uint64_t NoTimeout = UINT64_MAX;
+  virtual bool WaitForInput(std::uint64_t timeoutMs, InputEvent* event) = 0;
+
+  // The notification area. False when the icon could not be shown.
+  virtual bool AddIcon(const IconState& icon) = 0;
+  virtual bool ModifyIcon(const IconState& icon) = 0;
+  virtual bool DeleteIcon(HWND window, UINT id) = 0;
+
+  // Overlays, stacked: the latest one opened takes the input until closed.
+  virtual void OpenMenu(const MenuView& menu) = 0;
+  virtual void CloseMenu() = 0;
+  virtual void OpenBox(const BoxView& box) = 0;
+  virtual void CloseBox() = 0;
+  virtual void OpenHelp(const HelpView& help) = 0;
+  virtual void CloseHelp() = 0;
+
+  // Where a menu opened now should appear (the mouse pointer, or the icon).
+  virtual POINT CursorPos() = 0;
+
+  // Puts the screen and terminal back; called once before the process ends.
   virtual void Shutdown() {}
+
+  // A surface that keeps a record of every platform call says so here and
+  // receives each call as one line of text.
+  virtual bool Recording() const { return false; }
+  virtual void Record(const std::string& /*call*/) {}
 };
 
 // The surface in use; set once at start (tests set their own).

@@ -1,30 +1,582 @@
+// The platform's core: window classes and windows, the thread's message
+// queue, timers, notification icons, menus and images as data, and the
+// modal loops of menus, boxes and help. What the user sees and does goes
+// through the surface.
 #include "platform/desktop/user32.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
 
+#include "platform/desktop/instance_identity.h"
+#include "platform/desktop/last_resort.h"
+#include "platform/desktop/resources.h"
 #include "platform/desktop/surface.h"
 
 namespace platform {
 
 namespace {
-std::unique_ptr<Surface>& TheSurface() {
-  static std::unique_ptr<Surface> surface;
-  return surface;
+
+struct ClassRecord {
+  WNDCLASSA Class;
+  std::string Name;
+};
+
+struct WindowRecord {
+  std::string ClassName;
+  std::string Title;
+  WNDPROC Procedure;
+  bool Visible = false;
+  int Identity = -1;  // the descriptor holding the class identity, or -1
+};
+
+struct TimerRecord {
+  HWND Window;
+  std::uintptr_t Id;
+  UINT Elapse;
+  std::uint64_t Due;
+};
+
+struct IconRecord {
+  HWND Window;
+  UINT Id;
+  UINT CallbackMessage;
+  HICON Icon;
+  std::string Tip;
+};
+
+struct MenuItem {
+  UINT Flags;
+  UINT Id;
+  std::string Text;
+  HBITMAP Unchecked = HBITMAP{};
+  HBITMAP Checked = HBITMAP{};
+};
+
+struct MenuRecord {
+  std::vector<MenuItem> Items;
+  std::optional<UINT> DefaultId;
+};
+
+// Everything the desktop half keeps for the run; one thread only.
+struct Desktop {
+  std::unique_ptr<Surface> TheSurface;
+  std::map<std::string, ClassRecord> Classes;
+  std::map<std::uint32_t, WindowRecord> Windows;
+  std::deque<MSG> Posted;
+  std::vector<TimerRecord> Timers;
+  std::vector<IconRecord> Icons;
+  std::map<std::uint32_t, MenuRecord> Menus;
+  std::map<std::uint32_t, Picture> Images;     // loaded with LoadImageA, owned
+  std::map<std::string, std::uint32_t> IconsByName;  // LoadIconA: shared
+  std::map<std::uint32_t, const Picture*> IconPictures;
+  std::deque<InputEvent> ModalEvents;  // closings of menus, boxes, help
+  bool QuitPending = false;
+  int QuitCode = 0;
+  int ModalDepth = 0;
+  bool MenuOpen = false;
+  bool Fatal = false;  // after an escaped error: nothing is dispatched
+  std::uint32_t NextHandle = 0x100;
+};
+
+Desktop& State() {
+  static Desktop desktop;
+  return desktop;
 }
+
+std::uint32_t NewHandle() { return State().NextHandle++; }
+
+// Records a call on a surface that keeps such a record.
+template <typename... Parts>
+void Trace(const Parts&... parts) {
+  Surface* s = State().TheSurface.get();
+  if (s == nullptr || !s->Recording()) return;
+  std::ostringstream line;
+  (line << ... << parts);
+  s->Record(line.str());
+}
+
+std::string Quoted(LPCSTR text) { return text == nullptr ? std::string("null") : "\"" + std::string(text) + "\""; }
+
+WindowRecord* FindWindowRecord(HWND window) {
+  auto it = State().Windows.find(window);
+  return it == State().Windows.end() ? nullptr : &it->second;
+}
+
+std::uint64_t Ticks() {
+  Surface* s = CurrentSurface();
+  return s != nullptr ? s->TickCount() : 0;
+}
+
+// Turns the surface's input into messages, or keeps it for a modal loop.
+void HandleInput(const InputEvent& event) {
+  Desktop& d = State();
+  switch (event.Kind) {
+    case InputKind::IconMouse:
+      for (const IconRecord& icon : d.Icons) {
+        if (icon.Window == event.Window && icon.Id == event.IconId && icon.CallbackMessage != 0)
+          PostMessageA(icon.Window, icon.CallbackMessage, icon.Id, static_cast<LPARAM>(event.MouseMessage));
+      }
+      break;
+    case InputKind::CloseRequested:
+      for (const auto& [handle, window] : d.Windows) PostMessageA(HWND{handle}, WM_CLOSE, 0, 0);
+      break;
+    case InputKind::MenuChosen:
+    case InputKind::MenuCancelled:
+    case InputKind::BoxClosed:
+    case InputKind::HelpClosed:
+      if (d.ModalDepth > 0) d.ModalEvents.push_back(event);
+      break;
+  }
+}
+
+enum class Next { Message, Quit, ModalEvent, Failed };
+
+// The next message of the thread: a posted one, else a due timer's tick, else
+// whatever the surface's input brings, waiting as long as no timer is due.
+Next NextMessage(MSG* message, bool modal) {
+  Desktop& d = State();
+  for (;;) {
+    if (modal && !d.ModalEvents.empty()) return Next::ModalEvent;
+    if (!d.Posted.empty()) {
+      *message = d.Posted.front();
+      d.Posted.pop_front();
+      return Next::Message;
+    }
+    if (d.QuitPending) {
+      d.QuitPending = false;
+      *message = MSG{HWND{}, WM_QUIT, static_cast<WPARAM>(d.QuitCode), 0, 0, POINT{0, 0}};
+      return Next::Quit;
+    }
+    Surface* surface = d.TheSurface.get();
+    if (surface == nullptr) return Next::Failed;
+    const std::uint64_t now = surface->TickCount();
+    TimerRecord* due = nullptr;
+    for (TimerRecord& t : d.Timers)
+      if (due == nullptr || t.Due < due->Due) due = &t;
+    if (due != nullptr && due->Due <= now) {
+      *message = MSG{due->Window, WM_TIMER, due->Id, 0, static_cast<DWORD>(now), POINT{0, 0}};
+      due->Due = now + due->Elapse;
+      return Next::Message;
+    }
+    const std::uint64_t timeout = due != nullptr ? due->Due - now : Surface::NoTimeout;
+    InputEvent event{};
+    if (surface->WaitForInput(timeout, &event)) HandleInput(event);
+  }
+}
+
+// Runs the thread's messages until the surface reports the closing of the
+// modal operation just opened. False when the quit message came first (it
+// is posted again for the loop outside).
+bool RunModal(InputEvent* result) {
+  Desktop& d = State();
+  ++d.ModalDepth;
+  bool closed = false;
+  for (;;) {
+    MSG message{};
+    const Next next = NextMessage(&message, true);
+    if (next == Next::ModalEvent) {
+      *result = d.ModalEvents.front();
+      d.ModalEvents.pop_front();
+      closed = true;
+      break;
+    }
+    if (next == Next::Quit) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      break;
+    }
+    if (next == Next::Failed) break;
+    DispatchMessageA(&message);
+  }
+  --d.ModalDepth;
+  return closed;
+}
+
+const Picture* PictureOfIcon(HICON icon) {
+  auto it = State().IconPictures.find(icon);
+  return it == State().IconPictures.end() ? nullptr : it->second;
+}
+
+const Picture* PictureOfBitmap(HBITMAP bitmap) {
+  auto it = State().Images.find(bitmap);
+  return it == State().Images.end() ? nullptr : &it->second;
+}
+
+std::string TipText(const NOTIFYICONDATAA& data) {
+  return std::string(data.szTip, strnlen(data.szTip, sizeof data.szTip));
+}
+
+std::string ExecutableFolder() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  std::string p(path, static_cast<std::size_t>(n));
+  return p.substr(0, p.find_last_of('/'));
+}
+
+// The help file of that name (a name alone, no path): beside the program,
+// in the share folder of its installation, or in the system's.
+HelpView FindHelp(const std::string& name) {
+  HelpView view{name, std::string(), false};
+  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return view;
+  const std::string here = ExecutableFolder();
+  const std::string folders[] = {here, here + "/../share/selvara", "/usr/local/share/selvara", "/usr/share/selvara"};
+  for (const std::string& folder : folders) {
+    std::ifstream in(folder + "/" + name);
+    if (!in) continue;
+    std::ostringstream text;
+    text << in.rdbuf();
+    view.Text = text.str();
+    view.Found = true;
+    break;
+  }
+  return view;
+}
+
 }  // namespace
 
-void SetSurface(std::unique_ptr<Surface> surface) { TheSurface() = std::move(surface); }
+void EnterFatalErrorState() {
+  Desktop& d = State();
+  d.Fatal = true;
+  d.Timers.clear();
+  d.Posted.clear();
+  d.QuitPending = false;
+}
 
-Surface* CurrentSurface() { return TheSurface().get(); }
+void SetSurface(std::unique_ptr<Surface> surface) { State().TheSurface = std::move(surface); }
+
+Surface* CurrentSurface() { return State().TheSurface.get(); }
+
+HINSTANCE GetModuleHandleA(LPCSTR) { return HINSTANCE{1}; }
+
+WORD RegisterClassA(const WNDCLASSA* windowClass) {
+  if (windowClass == nullptr || windowClass->lpszClassName == nullptr) return 0;
+  Trace("RegisterClassA(", Quoted(windowClass->lpszClassName), ", style=", windowClass->style,
+        ", extra=", windowClass->cbClsExtra, "/", windowClass->cbWndExtra, ", icon=", windowClass->hIcon,
+        ", cursor=", windowClass->hCursor, ", background=", windowClass->hbrBackground,
+        ", menu=", Quoted(windowClass->lpszMenuName), ")");
+  Desktop& d = State();
+  const std::string name = windowClass->lpszClassName;
+  if (d.Classes.count(name) != 0) return 0;
+  d.Classes[name] = ClassRecord{*windowClass, name};
+  d.Classes[name].Class.lpszClassName = d.Classes[name].Name.c_str();
+  return static_cast<WORD>(0xC000 + d.Classes.size());
+}
+
+HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
+  Trace("FindWindowA(", Quoted(className), ", ", Quoted(windowName), ")");
+  if (className == nullptr) return HWND{};
+  for (const auto& [handle, window] : State().Windows) {
+    if (window.ClassName == className && (windowName == nullptr || window.Title == windowName)) return HWND{handle};
+  }
+  // A running copy of this user's shows its window through the identity.
+  if (ClassIdentityHeld(className)) return HWND{0xFFFF0001u};
+  return HWND{};
+}
+
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+  Trace("CreateWindowExA(", exStyle, ", ", Quoted(className), ", ", Quoted(windowName), ", ", style, ", ", x, ", ", y,
+        ", ", width, ", ", height, ", ", parent, ", ", menu, ", ", instance, ", ", param == nullptr ? "null" : "data",
+        ")");
+  Desktop& d = State();
+  if (className == nullptr) return HWND{};
+  auto cls = d.Classes.find(className);
+  if (cls == d.Classes.end() || cls->second.Class.lpfnWndProc == nullptr) return HWND{};
+  const HWND window{NewHandle()};
+  WindowRecord record;
+  record.ClassName = className;
+  record.Title = windowName != nullptr ? windowName : "";
+  record.Procedure = cls->second.Class.lpfnWndProc;
+  record.Identity = ClaimClassIdentity(className);
+  d.Windows[window] = record;
+  if (record.Procedure(window, WM_CREATE, 0, 0) == -1) {
+    DestroyWindow(window);
+    return HWND{};
+  }
+  return window;
+}
+
+BOOL ShowWindow(HWND window, int command) {
+  Trace("ShowWindow(", window, ", ", command, ")");
+  WindowRecord* w = FindWindowRecord(window);
+  if (w == nullptr) return FALSE;
+  const BOOL wasVisible = w->Visible ? TRUE : FALSE;
+  w->Visible = command != SW_HIDE;
+  return wasVisible;
+}
+
+BOOL DestroyWindow(HWND window) {
+  Trace("DestroyWindow(", window, ")");
+  Desktop& d = State();
+  WindowRecord* w = FindWindowRecord(window);
+  if (w == nullptr) return FALSE;
+  const WNDPROC procedure = w->Procedure;
+  procedure(window, WM_DESTROY, 0, 0);
+  w = FindWindowRecord(window);
+  if (w == nullptr) return TRUE;
+  ReleaseClassIdentity(w->ClassName, w->Identity);
+  d.Windows.erase(window);
+  d.Timers.erase(std::remove_if(d.Timers.begin(), d.Timers.end(), [&](const TimerRecord& t) { return t.Window == window; }),
+                 d.Timers.end());
+  return TRUE;
+}
+
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
+  if (message == WM_CLOSE) DestroyWindow(window);
+  return 0;
+}
+
+BOOL GetMessageA(MSG* message, HWND, UINT, UINT) {
+  if (message == nullptr) return -1;
+  for (;;) {
+    switch (NextMessage(message, false)) {
+      case Next::Message: return TRUE;
+      case Next::Quit: return FALSE;
+      case Next::Failed: return -1;
+      case Next::ModalEvent: State().ModalEvents.clear(); break;
+    }
+  }
+}
+
+BOOL TranslateMessage(const MSG*) { return FALSE; }
+
+LRESULT DispatchMessageA(const MSG* message) {
+  if (message == nullptr || State().Fatal) return 0;
+  WindowRecord* w = FindWindowRecord(message->hwnd);
+  if (w == nullptr) return 0;
+  return w->Procedure(message->hwnd, message->message, message->wParam, message->lParam);
+}
+
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Trace("PostMessageA(", window, ", ", message, ", ", wParam, ", ", lParam, ")");
+  if (window != HWND{} && FindWindowRecord(window) == nullptr) return FALSE;
+  State().Posted.push_back(MSG{window, message, wParam, lParam, static_cast<DWORD>(Ticks()), POINT{0, 0}});
+  return TRUE;
+}
+
+void PostQuitMessage(int exitCode) {
+  Trace("PostQuitMessage(", exitCode, ")");
+  State().QuitPending = true;
+  State().QuitCode = exitCode;
+}
+
+std::uintptr_t SetTimer(HWND window, std::uintptr_t id, UINT elapse, void* timerProc) {
+  Trace("SetTimer(", window, ", ", id, ", ", elapse, ", ", timerProc == nullptr ? "null" : "procedure", ")");
+  if (FindWindowRecord(window) == nullptr || timerProc != nullptr) return 0;
+  Desktop& d = State();
+  const UINT period = std::max<UINT>(elapse, 10);
+  for (TimerRecord& t : d.Timers) {
+    if (t.Window == window && t.Id == id) {
+      t.Elapse = period;
+      t.Due = Ticks() + period;
+      return id;
+    }
+  }
+  d.Timers.push_back(TimerRecord{window, id, period, Ticks() + period});
+  return id;
+}
+
+BOOL KillTimer(HWND window, std::uintptr_t id) {
+  Trace("KillTimer(", window, ", ", id, ")");
+  Desktop& d = State();
+  const auto before = d.Timers.size();
+  d.Timers.erase(std::remove_if(d.Timers.begin(), d.Timers.end(),
+                                [&](const TimerRecord& t) { return t.Window == window && t.Id == id; }),
+                 d.Timers.end());
+  return d.Timers.size() != before ? TRUE : FALSE;
+}
+
+BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
+  if (data == nullptr) return FALSE;
+  Trace("Shell_NotifyIconA(", message == NIM_ADD ? "NIM_ADD" : message == NIM_MODIFY ? "NIM_MODIFY" : message == NIM_DELETE ? "NIM_DELETE" : "?",
+        ", size=", data->cbSize, ", window=", data->hWnd, ", id=", data->uID, ", flags=", data->uFlags,
+        ", callback=", data->uCallbackMessage, ", icon=", data->hIcon, ", tip=\"", TipText(*data), "\")");
+  Desktop& d = State();
+  Surface* surface = d.TheSurface.get();
+  if (surface == nullptr || data->cbSize < sizeof(NOTIFYICONDATAA)) return FALSE;
+  auto it = std::find_if(d.Icons.begin(), d.Icons.end(),
+                         [&](const IconRecord& i) { return i.Window == data->hWnd && i.Id == data->uID; });
+  auto apply = [&](IconRecord& icon) {
+    if (data->uFlags & NIF_MESSAGE) icon.CallbackMessage = data->uCallbackMessage;
+    if (data->uFlags & NIF_ICON) icon.Icon = data->hIcon;
+    if (data->uFlags & NIF_TIP) icon.Tip = TipText(*data);
+  };
+  auto view = [&](const IconRecord& icon) { return IconState{icon.Window, icon.Id, PictureOfIcon(icon.Icon), icon.Tip}; };
+  switch (message) {
+    case NIM_ADD: {
+      if (it != d.Icons.end() || FindWindowRecord(data->hWnd) == nullptr) return FALSE;
+      IconRecord icon{data->hWnd, data->uID, 0, HICON{}, std::string()};
+      apply(icon);
+      if (!surface->AddIcon(view(icon))) return FALSE;
+      d.Icons.push_back(icon);
+      return TRUE;
+    }
+    case NIM_MODIFY:
+      if (it == d.Icons.end()) return FALSE;
+      apply(*it);
+      return surface->ModifyIcon(view(*it)) ? TRUE : FALSE;
+    case NIM_DELETE:
+      if (it == d.Icons.end()) return FALSE;
+      d.Icons.erase(it);
+      return surface->DeleteIcon(data->hWnd, data->uID) ? TRUE : FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+HICON LoadIconA(HINSTANCE, LPCSTR name) {
+  Trace("LoadIconA(", Quoted(name), ")");
+  if (name == nullptr) return HICON{};
+  Desktop& d = State();
+  auto it = d.IconsByName.find(name);
+  if (it != d.IconsByName.end()) return HICON{it->second};
+  const Picture* picture = FindPicture(name);
+  if (picture == nullptr) return HICON{};
+  const std::uint32_t handle = NewHandle();
+  d.IconsByName[name] = handle;
+  d.IconPictures[handle] = picture;
+  return HICON{handle};
+}
+
+HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int width, int height, UINT load) {
+  Trace("LoadImageA(", Quoted(name), ", ", type, ", ", width, ", ", height, ", ", load, ")");
+  if (name == nullptr || (type != IMAGE_BITMAP && type != IMAGE_ICON)) return 0;
+  const Picture* picture = FindPicture(name);
+  if (picture == nullptr) return 0;
+  const std::uint32_t handle = NewHandle();
+  const bool resize = width > 0 && height > 0 && (width != picture->Width || height != picture->Height);
+  State().Images[handle] = resize ? ScalePicture(*picture, width, height) : *picture;
+  if (type == IMAGE_ICON) State().IconPictures[handle] = &State().Images[handle];
+  return handle;
+}
+
+BOOL DeleteObject(HANDLE object) {
+  Desktop& d = State();
+  d.IconPictures.erase(object);
+  return d.Images.erase(object) != 0 ? TRUE : FALSE;
+}
+
+HMENU CreatePopupMenu() {
+  const HMENU menu{NewHandle()};
+  Trace("CreatePopupMenu() = ", menu);
+  State().Menus[menu] = MenuRecord{};
+  return menu;
+}
+
+BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t id, LPCSTR text) {
+  Trace("AppendMenuA(", menu, ", ", flags, ", ", id, ", ", (flags & MF_SEPARATOR) ? "null" : Quoted(text), ")");
+  auto it = State().Menus.find(menu);
+  if (it == State().Menus.end()) return FALSE;
+  MenuItem item{flags, static_cast<UINT>(id), std::string()};
+  if (!(flags & MF_SEPARATOR) && text != nullptr) item.Text = text;
+  it->second.Items.push_back(item);
+  return TRUE;
+}
+
+BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition) {
+  Trace("SetMenuDefaultItem(", menu, ", ", item, ", ", byPosition, ")");
+  auto it = State().Menus.find(menu);
+  if (it == State().Menus.end()) return FALSE;
+  if (byPosition) {
+    if (item >= it->second.Items.size()) return FALSE;
+    it->second.DefaultId = it->second.Items[item].Id;
+  } else {
+    it->second.DefaultId = item;
+  }
+  return TRUE;
+}
+
+BOOL SetMenuItemBitmaps(HMENU menu, UINT position, UINT flags, HBITMAP unchecked, HBITMAP checked) {
+  Trace("SetMenuItemBitmaps(", menu, ", ", position, ", ", flags, ", ", unchecked, ", ", checked, ")");
+  auto it = State().Menus.find(menu);
+  if (it == State().Menus.end()) return FALSE;
+  for (MenuItem& item : it->second.Items) {
+    if (!(item.Flags & MF_SEPARATOR) && item.Id == position) {
+      item.Unchecked = unchecked;
+      item.Checked = checked;
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
+  Trace("TrackPopupMenu(", menu, ", ", flags, ", ", x, ", ", y, ", ", owner, ")");
+  Desktop& d = State();
+  auto it = d.Menus.find(menu);
+  if (it == d.Menus.end() || d.MenuOpen || d.TheSurface == nullptr) return FALSE;
+  MenuView view{{}, POINT{x, y}};
+  for (const MenuItem& item : it->second.Items) {
+    const bool separator = (item.Flags & MF_SEPARATOR) != 0;
+    view.Entries.push_back(MenuEntryView{separator, item.Id, item.Text, PictureOfBitmap(item.Unchecked),
+                                         !separator && it->second.DefaultId == item.Id});
+  }
+  d.MenuOpen = true;
+  d.TheSurface->OpenMenu(view);
+  InputEvent result{};
+  const bool closed = RunModal(&result);
+  d.TheSurface->CloseMenu();
+  d.MenuOpen = false;
+  if (!closed || result.Kind != InputKind::MenuChosen) return FALSE;
+  if (flags & TPM_RETURNCMD) return static_cast<BOOL>(result.MenuId);
+  PostMessageA(owner, WM_COMMAND, result.MenuId, 0);
+  return TRUE;
+}
+
+BOOL DestroyMenu(HMENU menu) {
+  Trace("DestroyMenu(", menu, ")");
+  return State().Menus.erase(menu) != 0 ? TRUE : FALSE;
+}
+
+BOOL GetCursorPos(POINT* point) {
+  Trace("GetCursorPos()");
+  if (point == nullptr || State().TheSurface == nullptr) return FALSE;
+  *point = State().TheSurface->CursorPos();
+  return TRUE;
+}
+
+BOOL SetForegroundWindow(HWND window) {
+  Trace("SetForegroundWindow(", window, ")");
+  return FindWindowRecord(window) != nullptr ? TRUE : FALSE;
+}
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-  Surface* surface = CurrentSurface();
+  Trace("MessageBoxA(", owner, ", ", Quoted(text), ", ", Quoted(caption), ", ", type, ")");
+  Surface* surface = State().TheSurface.get();
   if (surface == nullptr) return 0;
-  return surface->MessageBox(owner, text != nullptr ? text : "", caption != nullptr ? caption : "", type);
+  surface->OpenBox(BoxView{caption != nullptr ? caption : "", text != nullptr ? text : "", (type & MB_ICONERROR) != 0});
+  InputEvent result{};
+  RunModal(&result);
+  surface->CloseBox();
+  return IDOK;
+}
+
+BOOL WinHelpA(HWND owner, LPCSTR helpFile, UINT command, std::uintptr_t data) {
+  Trace("WinHelpA(", owner, ", ", Quoted(helpFile), ", ", command, ", ", data, ")");
+  Surface* surface = State().TheSurface.get();
+  if (surface == nullptr || helpFile == nullptr) return FALSE;
+  const HelpView view = FindHelp(helpFile);
+  surface->OpenHelp(view);
+  InputEvent result{};
+  RunModal(&result);
+  surface->CloseHelp();
+  return view.Found ? TRUE : FALSE;
 }
 
 void ExitProcess(UINT exitCode) {
+  Trace("ExitProcess(", exitCode, ")");
   if (Surface* surface = CurrentSurface()) surface->Shutdown();
   std::fflush(nullptr);
   std::exit(static_cast<int>(exitCode));

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/surface.h"
+#include "platform/desktop/scripted_surface.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/numbers.h"
 #include "report/location.h"
@@ -80,13 +80,14 @@ TEST(PlaceFromArguments, CommaLocale) {
   EXPECT_THROW(PlaceFromArguments({"Home", "55.03", "1,25"}), platform::EConvertError);
 }
 
-// A surface that writes each box to standard error and closes it at once.
-class BoxWriter : public platform::Surface {
+// The scripted surface, which closes each box at once (nothing else is
+// scripted), writing each box to standard error as well.
+class BoxWriter : public platform::ScriptedSurface {
  public:
-  int MessageBox(platform::HWND, const std::string& text, const std::string& caption, platform::UINT) override {
-    std::cerr << "[" << caption << "] " << text << "\n";
-    Boxes.push_back(caption + ": " + text);
-    return platform::IDOK;
+  void OpenBox(const platform::BoxView& box) override {
+    std::cerr << "[" << box.Caption << "] " << box.Text << "\n";
+    Boxes.push_back(box.Caption + ": " + box.Text);
+    ScriptedSurface::OpenBox(box);
   }
   std::vector<std::string> Boxes;
 };
