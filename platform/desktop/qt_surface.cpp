@@ -1,0 +1,496 @@
+// The desktop surface on Qt Widgets: tray icon, popup menu, message boxes,
+// help viewer, and the choice of the display to show them on.
+#include "platform/desktop/qt_surface.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QSystemTrayIcon>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// The sizes desktops ask of a tray icon; each is drawn from the picture by
+// nearest neighbour, so the icon stays crisp at all of them.
+constexpr int TrayIconSizes[] = {16, 22, 24, 32, 48};
+
+// WM_MBUTTONDOWN, for a middle press on the icon.
+constexpr UINT MiddleButtonDown = 0x0207;
+
+// The write end of the pipe on which a signal handler reports a signal; the
+// read end is watched by the event loop.
+int SignalPipe[2] = {-1, -1};
+constexpr int CloseSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void OnCloseSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = write(SignalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+QString Text(const std::string& text) { return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())); }
+
+QImage ImageOf(const Picture& picture) {
+  QImage image(picture.Width, picture.Height, QImage::Format_ARGB32);
+  for (int y = 0; y < picture.Height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+    for (int x = 0; x < picture.Width; ++x) row[x] = picture.At(x, y);
+  }
+  return image;
+}
+
+QIcon TrayIconOf(const Picture* picture) {
+  QIcon icon;
+  for (const int size : TrayIconSizes) {
+    if (picture != nullptr && picture->Width > 0 && picture->Height > 0) {
+      icon.addPixmap(QPixmap::fromImage(ImageOf(ScalePicture(*picture, size, size))));
+    } else {
+      // No picture: a clear square still holds the icon's place and input.
+      QPixmap clear(size, size);
+      clear.fill(Qt::transparent);
+      icon.addPixmap(clear);
+    }
+  }
+  return icon;
+}
+
+QIcon EntryIconOf(const Picture* picture) {
+  if (picture == nullptr || picture->Width <= 0 || picture->Height <= 0) return QIcon();
+  return QIcon(QPixmap::fromImage(ImageOf(*picture)));
+}
+
+// Whether a platform plugin of that file-name prefix ("libqxcb") is where
+// Qt looks for plugins; without it Qt would stop the process.
+bool PluginPresent(const QString& prefix) {
+  for (const QString& folder : QCoreApplication::libraryPaths()) {
+    const QDir platforms(folder + QStringLiteral("/platforms"));
+    if (!platforms.entryList({prefix + QStringLiteral("*.so")}, QDir::Files).isEmpty()) return true;
+  }
+  return false;
+}
+
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// Whether the X display of DISPLAY accepts this user's connection.
+bool XDisplayOpens() {
+  if (!Set("DISPLAY")) return false;
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const bool ok = connection != nullptr && xcb_connection_has_error(connection) == 0;
+  if (connection != nullptr) xcb_disconnect(connection);
+  return ok;
+}
+
+// Whether the Wayland compositor of WAYLAND_DISPLAY listens on its socket.
+bool WaylandReachable() {
+  if (!Set("WAYLAND_DISPLAY")) return false;
+  std::string path = std::getenv("WAYLAND_DISPLAY");
+  if (path.front() != '/') {
+    if (!Set("XDG_RUNTIME_DIR")) return false;
+    path = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + path;
+  }
+  sockaddr_un address{};
+  if (path.size() >= sizeof address.sun_path) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return ok;
+}
+
+bool XcbUsable() { return XDisplayOpens() && PluginPresent(QStringLiteral("libqxcb")); }
+bool WaylandUsable() { return WaylandReachable() && PluginPresent(QStringLiteral("libqwayland")); }
+
+// Whether at least one entry of a platform list ("wayland;xcb", entries
+// perhaps with ":options") can start. Platforms other than X11 and Wayland
+// are the user's own choice and taken as they are.
+bool AnyPlatformStarts(const std::string& list) {
+  std::size_t from = 0;
+  while (from <= list.size()) {
+    const std::size_t end = std::min(list.find(';', from), list.size());
+    const std::string entry = list.substr(from, end - from);
+    const std::string name = entry.substr(0, entry.find(':'));
+    if (name == "xcb" ? XcbUsable() : name.rfind("wayland", 0) == 0 ? WaylandUsable() : !name.empty()) return true;
+    from = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+struct QtSurface::State {
+  // Qt's own command line: the program's name alone. Qt keeps references to
+  // both for the application's life.
+  std::string ProgramName;
+  int ArgumentCount = 1;
+  char* Arguments[2] = {nullptr, nullptr};
+
+  std::unique_ptr<QApplication> App;
+  QObject Context;  // the receiver of every connection made here
+
+  std::deque<InputEvent> Pending;  // input not yet handed to WaitForInput
+  QEventLoop* Waiting = nullptr;   // the loop WaitForInput runs, if any
+
+  struct Icon {
+    HWND Window;
+    UINT Id;
+    std::unique_ptr<QSystemTrayIcon> Tray;
+  };
+  std::vector<Icon> Icons;
+
+  // The open menu. Qt reports its hiding before the entry chosen, so the
+  // cancellation waits for one turn of the event loop and is dropped when
+  // a choice comes first. Each menu has a number of its own, so that a
+  // late cancellation of an older menu is recognised.
+  std::unique_ptr<QMenu> Menu;
+  std::uint64_t MenuNumber = 0;
+  bool MenuAnswered = false;
+  bool CancelDue = false;
+
+  // Boxes and help viewers, the latest last; only the latest is enabled.
+  struct Overlay {
+    bool IsBox;
+    std::unique_ptr<QDialog> Dialog;
+    bool Answered = false;
+  };
+  std::vector<Overlay> Overlays;
+
+  std::unique_ptr<QSocketNotifier> Signals;
+
+  void Post(const InputEvent& event) {
+    Pending.push_back(event);
+    if (Waiting != nullptr) Waiting->quit();
+  }
+
+  // Reports the open menu's cancellation now, if one is waiting, so that it
+  // comes before input that followed it (a press on the icon that closed
+  // the menu).
+  void FlushCancel() {
+    if (!CancelDue) return;
+    CancelDue = false;
+    MenuAnswered = true;
+    Post(InputEvent{InputKind::MenuCancelled});
+  }
+
+  void ForgetMenu() {
+    if (Menu == nullptr) return;
+    QObject::disconnect(Menu.get(), nullptr, &Context, nullptr);
+    Menu->hide();
+    Menu.reset();
+    CancelDue = false;
+    ++MenuNumber;
+  }
+
+  void OpenOverlay(bool isBox, std::unique_ptr<QDialog> dialog) {
+    if (!Overlays.empty()) Overlays.back().Dialog->setEnabled(false);
+    QDialog* shown = dialog.get();
+    QObject::connect(shown, &QDialog::finished, &Context, [this, shown](int) {
+      if (Overlays.empty() || Overlays.back().Dialog.get() != shown) {
+        // Closed from outside (the window manager) while another one is on
+        // top: it stays until its turn comes.
+        shown->show();
+        return;
+      }
+      Overlay& top = Overlays.back();
+      if (top.Answered) return;
+      top.Answered = true;
+      Post(InputEvent{top.IsBox ? InputKind::BoxClosed : InputKind::HelpClosed});
+    });
+    Overlays.push_back(Overlay{isBox, std::move(dialog)});
+    shown->setWindowModality(Qt::NonModal);
+    shown->show();
+    shown->raise();
+    shown->activateWindow();
+  }
+
+  void CloseOverlay(bool isBox) {
+    for (auto it = Overlays.rbegin(); it != Overlays.rend(); ++it) {
+      if (it->IsBox != isBox) continue;
+      QObject::disconnect(it->Dialog.get(), nullptr, &Context, nullptr);
+      it->Dialog->hide();
+      Overlays.erase(std::next(it).base());
+      break;
+    }
+    if (!Overlays.empty()) {
+      QDialog* top = Overlays.back().Dialog.get();
+      top->setEnabled(true);
+      top->raise();
+      top->activateWindow();
+    }
+  }
+
+  Icon* FindIcon(HWND window, UINT id) {
+    for (Icon& icon : Icons)
+      if (icon.Window == window && icon.Id == id) return &icon;
+    return nullptr;
+  }
+
+  void WatchSignals() {
+    if (pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    Signals = std::make_unique<QSocketNotifier>(SignalPipe[0], QSocketNotifier::Read);
+    QObject::connect(Signals.get(), &QSocketNotifier::activated, &Context, [this] {
+      char bytes[64];
+      while (read(SignalPipe[0], bytes, sizeof bytes) > 0) {
+      }
+      Post(InputEvent{InputKind::CloseRequested});
+    });
+    struct sigaction action{};
+    action.sa_handler = OnCloseSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int sig : CloseSignals) sigaction(sig, &action, nullptr);
+  }
+
+  void StopWatchingSignals() {
+    if (Signals == nullptr) return;
+    for (const int sig : CloseSignals) std::signal(sig, SIG_DFL);
+    Signals.reset();
+    close(SignalPipe[0]);
+    close(SignalPipe[1]);
+    SignalPipe[0] = SignalPipe[1] = -1;
+  }
+};
+
+QtSurface::QtSurface(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+QtSurface::~QtSurface() { Shutdown(); }
+
+std::uint64_t QtSurface::TickCount() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+bool QtSurface::WaitForInput(std::uint64_t timeoutMs, InputEvent* event) {
+  State& s = *state_;
+  if (s.App == nullptr) return false;
+  if (s.Pending.empty()) {
+    if (timeoutMs == 0) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+    } else {
+      QEventLoop loop;
+      QTimer timer;
+      timer.setSingleShot(true);
+      timer.setTimerType(Qt::PreciseTimer);
+      QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+      if (timeoutMs != NoTimeout) timer.start(static_cast<int>(std::min<std::uint64_t>(timeoutMs, INT_MAX)));
+      s.Waiting = &loop;
+      loop.exec();
+      s.Waiting = nullptr;
+    }
+  }
+  if (s.Pending.empty()) return false;
+  *event = s.Pending.front();
+  s.Pending.pop_front();
+  return true;
+}
+
+bool QtSurface::AddIcon(const IconState& icon) {
+  State& s = *state_;
+  if (s.App == nullptr || s.FindIcon(icon.Window, icon.Id) != nullptr) return false;
+  auto tray = std::make_unique<QSystemTrayIcon>(TrayIconOf(icon.Image));
+  tray->setToolTip(Text(icon.Tip));
+  const HWND window = icon.Window;
+  const UINT id = icon.Id;
+  QObject::connect(tray.get(), &QSystemTrayIcon::activated, &s.Context,
+                   [&s, window, id](QSystemTrayIcon::ActivationReason reason) {
+                     UINT message = 0;
+                     switch (reason) {
+                       case QSystemTrayIcon::Context: message = WM_RBUTTONDOWN; break;
+                       case QSystemTrayIcon::Trigger: message = WM_LBUTTONDOWN; break;
+                       case QSystemTrayIcon::DoubleClick: message = WM_LBUTTONDBLCLK; break;
+                       case QSystemTrayIcon::MiddleClick: message = MiddleButtonDown; break;
+                       case QSystemTrayIcon::Unknown: return;
+                     }
+                     s.FlushCancel();
+                     s.Post(InputEvent{InputKind::IconMouse, window, id, message});
+                   });
+  // Without a notification area yet, Qt keeps the icon and shows it when one
+  // appears.
+  tray->show();
+  s.Icons.push_back(State::Icon{window, id, std::move(tray)});
+  return true;
+}
+
+bool QtSurface::ModifyIcon(const IconState& icon) {
+  State::Icon* shown = state_->FindIcon(icon.Window, icon.Id);
+  if (shown == nullptr) return false;
+  shown->Tray->setIcon(TrayIconOf(icon.Image));
+  shown->Tray->setToolTip(Text(icon.Tip));
+  return true;
+}
+
+bool QtSurface::DeleteIcon(HWND window, UINT id) {
+  State& s = *state_;
+  for (auto it = s.Icons.begin(); it != s.Icons.end(); ++it) {
+    if (it->Window == window && it->Id == id) {
+      QObject::disconnect(it->Tray.get(), nullptr, &s.Context, nullptr);
+      it->Tray->hide();
+      s.Icons.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+void QtSurface::OpenMenu(const MenuView& menu) {
+  State& s = *state_;
+  if (s.App == nullptr) return;
+  s.ForgetMenu();
+  s.Menu = std::make_unique<QMenu>();
+  s.MenuAnswered = false;
+  for (const MenuEntryView& entry : menu.Entries) {
+    if (entry.Separator) {
+      s.Menu->addSeparator();
+      continue;
+    }
+    QAction* action = s.Menu->addAction(EntryIconOf(entry.Bitmap), Text(entry.Text));
+    action->setData(QVariant::fromValue(entry.Id));
+    action->setIconVisibleInMenu(true);
+    if (entry.Default) s.Menu->setDefaultAction(action);
+  }
+  const std::uint64_t number = s.MenuNumber;
+  QObject::connect(s.Menu.get(), &QMenu::triggered, &s.Context, [&s, number](QAction* action) {
+    if (number != s.MenuNumber || s.MenuAnswered) return;
+    s.MenuAnswered = true;
+    s.CancelDue = false;
+    s.Post(InputEvent{InputKind::MenuChosen, HWND{}, 0, 0, action->data().value<UINT>()});
+  });
+  QObject::connect(s.Menu.get(), &QMenu::aboutToHide, &s.Context, [&s, number] {
+    if (number != s.MenuNumber || s.MenuAnswered) return;
+    s.CancelDue = true;
+    QTimer::singleShot(0, &s.Context, [&s, number] {
+      if (number == s.MenuNumber) s.FlushCancel();
+    });
+  });
+  s.Menu->popup(QPoint(menu.At.x, menu.At.y));
+}
+
+void QtSurface::CloseMenu() { state_->ForgetMenu(); }
+
+void QtSurface::OpenBox(const BoxView& box) {
+  State& s = *state_;
+  if (s.App == nullptr) return;
+  auto dialog = std::make_unique<QMessageBox>();
+  dialog->setWindowTitle(Text(box.Caption));
+  dialog->setTextFormat(Qt::PlainText);
+  dialog->setText(Text(box.Text));
+  dialog->setIcon(box.ErrorIcon ? QMessageBox::Critical : QMessageBox::NoIcon);
+  dialog->setStandardButtons(QMessageBox::Ok);
+  dialog->setDefaultButton(QMessageBox::Ok);
+  dialog->setEscapeButton(QMessageBox::Ok);
+  s.OpenOverlay(true, std::move(dialog));
+}
+
+void QtSurface::CloseBox() { state_->CloseOverlay(true); }
+
+void QtSurface::OpenHelp(const HelpView& help) {
+  State& s = *state_;
+  if (s.App == nullptr) return;
+  auto dialog = std::make_unique<QDialog>();
+  dialog->setWindowTitle(Text(help.File));
+  auto* layout = new QVBoxLayout(dialog.get());
+  auto* text = new QTextBrowser(dialog.get());
+  // The help file is laid out in columns of a fixed-width font, 80 wide.
+  text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  text->setLineWrapMode(QTextEdit::NoWrap);
+  text->setPlainText(help.Found ? Text(help.Text) : Text("Cannot find the help file " + help.File + "."));
+  layout->addWidget(text);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog.get());
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
+  layout->addWidget(buttons);
+  const QFontMetrics metrics(text->font());
+  const QSize screen = QGuiApplication::primaryScreen() != nullptr ? QGuiApplication::primaryScreen()->availableSize()
+                                                                   : QSize(1024, 768);
+  dialog->resize(std::min(metrics.horizontalAdvance(QLatin1Char('M')) * 84 + 60, screen.width() * 9 / 10),
+                 std::min(metrics.lineSpacing() * 32 + 80, screen.height() * 8 / 10));
+  s.OpenOverlay(false, std::move(dialog));
+}
+
+void QtSurface::CloseHelp() { state_->CloseOverlay(false); }
+
+POINT QtSurface::CursorPos() {
+  if (state_->App == nullptr) return POINT{0, 0};
+  const QPoint at = QCursor::pos();
+  return POINT{at.x(), at.y()};
+}
+
+void QtSurface::Shutdown() {
+  State& s = *state_;
+  if (s.App == nullptr) return;
+  s.StopWatchingSignals();
+  s.ForgetMenu();
+  while (!s.Overlays.empty()) s.CloseOverlay(s.Overlays.back().IsBox);
+  for (State::Icon& icon : s.Icons) {
+    QObject::disconnect(icon.Tray.get(), nullptr, &s.Context, nullptr);
+    icon.Tray->hide();
+  }
+  s.Icons.clear();
+  s.Pending.clear();
+  // Let the display see the icons go before the connection closes.
+  QCoreApplication::processEvents();
+  s.App.reset();
+}
+
+std::unique_ptr<Surface> MakeDesktopSurface(int& argc, char** argv) {
+  if (QCoreApplication::instance() != nullptr) return nullptr;
+  if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) return nullptr;
+  if (Set("QT_QPA_PLATFORM")) {
+    if (!AnyPlatformStarts(std::getenv("QT_QPA_PLATFORM"))) return nullptr;
+  } else {
+    std::string platforms;
+    if (WaylandUsable()) platforms = "wayland";
+    if (XcbUsable()) platforms += platforms.empty() ? "xcb" : ";xcb";
+    if (platforms.empty()) return nullptr;
+    setenv("QT_QPA_PLATFORM", platforms.c_str(), 1);
+  }
+
+  auto state = std::make_unique<QtSurface::State>();
+  state->ProgramName = argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : "selvara";
+  state->Arguments[0] = state->ProgramName.data();
+  state->App = std::make_unique<QApplication>(state->ArgumentCount, state->Arguments);
+  QApplication::setApplicationName(QStringLiteral("Selvara"));
+  QApplication::setQuitOnLastWindowClosed(false);
+  state->WatchSignals();
+  return std::unique_ptr<Surface>(new QtSurface(std::move(state)));
+}
+
+}  // namespace platform

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The tray program in a real terminal, as a user runs it: tmux starts a
+# shell, the program is started from it, the "Location" box is closed, the
+# menu is opened and read, About and Help are opened, and Exit ends the
+# program; the shell must get its terminal back. Then a second copy is
+# refused, a bad number ends after its box, and Ctrl-C ends cleanly.
+#
+#   terminal_e2e_test.sh PATH-TO-selvara
+#
+# Exit 77 (skipped) without tmux. Every session runs on a private tmux
+# server, which is killed at the end.
+set -u
+program=$1
+command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
+
+runtime=$(mktemp -d /tmp/selvara-e2e-XXXXXX)
+chmod 700 "$runtime"
+server="selvara-e2e-$$"
+tm() { tmux -L "$server" "$@"; }
+cleanup() { tm kill-server >/dev/null 2>&1; rm -rf "$runtime"; }
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+screen() { tm capture-pane -p -t "$1"; }
+# Waits up to 10 s for a text on the screen of a window.
+wait_for() {
+  local window=$1 text=$2
+  for _ in $(seq 100); do
+    screen "$window" | grep -qF -- "$text" && return 0
+    sleep 0.1
+  done
+  fail "'$text' did not appear in $window"
+  screen "$window" | sed 's/^/    | /'
+  return 1
+}
+start_shell() {
+  tm new-window -d -n "$1" "env -i HOME=$HOME PATH=/usr/bin:/bin TERM=$term XDG_RUNTIME_DIR=$runtime TZ=UTC LC_ALL=C.UTF-8 bash --norc --noprofile"
+  tm send-keys -t "$1" "PS1='ready> '" Enter
+  wait_for "$1" "ready>"
+}
+
+tm new-session -d -s e2e -x 110 -y 45 -n idle "sleep 600"
+term=$(tm show-options -gv default-terminal)
+
+# A whole life: Location box, first tick, menu, About, Help, Exit.
+start_shell main
+tm send-keys -t main "'$program'; echo \"ended with \$?\"" Enter
+wait_for main "Location" && wait_for main "Harlsend 55.03N 1.25W"
+tm send-keys -t main Enter
+wait_for main "moon "  # the tip after the first tick
+tm send-keys -t main m
+wait_for main "Age: "
+for text in "Last new moon: " "First quarter:       " "Full moon:          " "Last quarter:       " \
+            "New new moon: " "Rise:" "Transit:" "Set:" "Help" "About..." "Exit"; do
+  screen main | grep -qF -- "$text" || fail "the menu has no '$text'"
+done
+[ "$(screen main | grep -cE 'Rise:|Transit:|Set:')" -eq 6 ] || fail "the menu has not six rise, transit and set lines"
+tm send-keys -t main End Up Enter  # About...
+wait_for main "About Selvara 2004" && wait_for main "Location: Harlsend 55.03N 1.25W"
+tm send-keys -t main Enter
+tm send-keys -t main m
+wait_for main "About..."
+tm send-keys -t main End Up Up Enter  # Help
+wait_for main "CONTENTS"
+tm send-keys -t main q
+tm send-keys -t main m
+wait_for main "Exit"
+tm send-keys -t main End Enter
+wait_for main "ended with 0"
+[ "$(tm display-message -p -t main '#{alternate_on}')" = "0" ] || fail "the terminal was left on the program's screen"
+screen main | grep -q "Harlsend" && fail "the program's screen is still shown after it ended"
+
+# A second copy while one runs ends at once, showing nothing.
+start_shell first
+tm send-keys -t first "'$program'" Enter
+wait_for first "Location"
+# While the first shows its Location box it has no window yet: a copy may start.
+start_shell early
+tm send-keys -t early "'$program'; echo \"early ended with \$?\"" Enter
+wait_for early "Location"
+tm send-keys -t early Enter
+wait_for early "m or right-click"
+tm send-keys -t first Enter
+wait_for first "m or right-click"
+start_shell second
+tm send-keys -t second "'$program'; echo \"second ended with \$?\"" Enter
+wait_for second "second ended with 0"
+screen second | grep -q "Location" && fail "the second copy showed a box"
+tm send-keys -t early C-c
+wait_for early "early ended with 0"
+tm send-keys -t first C-c
+wait_for first "ready>"
+
+# A bad number: the box names it, and the program ends with 0, no icon.
+start_shell bad
+tm send-keys -t bad "'$program' Home 59.91 east; echo \"bad ended with \$?\"" Enter
+wait_for bad "'east' is not a valid floating point value"
+screen bad | grep -q "right-click" && fail "an icon strip was shown before the number error"
+tm send-keys -t bad Enter
+wait_for bad "bad ended with 0"
+
+# Ctrl-C ends the program cleanly and gives the terminal back.
+start_shell interrupt
+tm send-keys -t interrupt "'$program'; echo \"interrupted with \$?\"" Enter
+wait_for interrupt "Location"
+tm send-keys -t interrupt Enter
+wait_for interrupt "m or right-click"
+tm send-keys -t interrupt C-c
+wait_for interrupt "interrupted with 0"
+[ "$(tm display-message -p -t interrupt '#{alternate_on}')" = "0" ] || fail "Ctrl-C left the terminal on the program's screen"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failures"
+  exit 1
+fi
+echo "terminal end-to-end: all checks passed"
