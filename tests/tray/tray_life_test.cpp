@@ -2,6 +2,7 @@
 // the icon and its timer, the menu and its commands, and every way out.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/desktop/instance_identity.h"
@@ -306,6 +307,28 @@ TEST(TrayLife, NoNotificationAreaRunsOnWithoutAnIcon) {
   EXPECT_NE(life.Find("(refused)"), -1);
   EXPECT_GE(life.Count("NIM_MODIFY"), 1);  // tried once, as the first tick changes the percentage
   EXPECT_EQ(life.Count("surface: modify icon"), 0);
+}
+
+}  // namespace
+}  // namespace selvara
+
+namespace selvara {
+namespace {
+
+// Every command returns 0, whatever its id; the status entries and unknown
+// ids do nothing at all.
+TEST(WindowProc, EveryCommandReturnsZero) {
+  auto surface = std::make_unique<platform::ScriptedSurface>();
+  platform::ScriptedSurface* s = surface.get();
+  platform::SetSurface(std::move(surface));
+  for (platform::WPARAM id : {1u, 5u, 13u, 14u, 252u, 0x10005u, 0xFFFFu})
+    EXPECT_EQ(WindowProc(platform::HWND{0x777}, platform::WM_COMMAND, id, 0), 0) << id;
+  for (const std::string& line : s->Log()) {
+    EXPECT_EQ(line.find("MessageBoxA"), std::string::npos) << line;
+    EXPECT_EQ(line.find("WinHelpA"), std::string::npos) << line;
+    EXPECT_EQ(line.find("PostMessageA"), std::string::npos) << line;
+  }
+  platform::SetSurface(nullptr);
 }
 
 }  // namespace
