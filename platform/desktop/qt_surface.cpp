@@ -18,9 +18,11 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QIconEngine>
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -43,8 +45,7 @@ namespace platform {
 
 namespace {
 
-// The sizes desktops ask of a tray icon; each is drawn from the picture by
-// nearest neighbour, so the icon stays crisp at all of them.
+// The sizes a tray icon offers to desktops that take ready pixmaps.
 constexpr int TrayIconSizes[] = {16, 22, 24, 32, 48};
 
 // WM_MBUTTONDOWN, for a middle press on the icon.
@@ -62,7 +63,9 @@ void OnCloseSignal(int) {
   errno = saved;
 }
 
-QString Text(const std::string& text) { return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())); }
+QString Text(const std::string& text) {
+  return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 QImage ImageOf(const Picture& picture) {
   QImage image(picture.Width, picture.Height, QImage::Format_ARGB32);
@@ -73,20 +76,55 @@ QImage ImageOf(const Picture& picture) {
   return image;
 }
 
-QIcon TrayIconOf(const Picture* picture) {
-  QIcon icon;
-  for (const int size : TrayIconSizes) {
-    if (picture != nullptr && picture->Width > 0 && picture->Height > 0) {
-      icon.addPixmap(QPixmap::fromImage(ImageOf(ScalePicture(*picture, size, size))));
-    } else {
-      // No picture: a clear square still holds the icon's place and input.
-      QPixmap clear(size, size);
-      clear.fill(Qt::transparent);
-      icon.addPixmap(clear);
-    }
+// A tray icon drawn from its picture at whatever size the desktop asks, by
+// nearest neighbour, so that it stays crisp at every size and not only at
+// the listed ones (which are what a desktop asking for ready pixmaps gets).
+class PictureIconEngine final : public QIconEngine {
+ public:
+  explicit PictureIconEngine(const Picture* picture) {
+    if (picture != nullptr && picture->Width > 0 && picture->Height > 0) picture_ = *picture;
   }
-  return icon;
-}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+    const int side = std::min(rect.width(), rect.height());
+    if (side <= 0) return;
+    const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
+    QPixmap drawn = Draw(static_cast<int>(side * ratio));
+    drawn.setDevicePixelRatio(ratio);
+    painter->drawPixmap(QRect(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side, side),
+                        drawn);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+    return Draw(std::min(size.width(), size.height()));
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+    const int side = std::min(size.width(), size.height());
+    return QSize(side, side);
+  }
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    QList<QSize> sizes;
+    for (const int size : TrayIconSizes) sizes.append(QSize(size, size));
+    return sizes;
+  }
+  QIconEngine* clone() const override { return new PictureIconEngine(*this); }
+  QString key() const override { return QStringLiteral("SelvaraPicture"); }
+
+ private:
+  // No picture: a clear square still holds the icon's place and its input.
+  QPixmap Draw(int side) const {
+    if (side <= 0) return QPixmap();
+    if (picture_.Width == 0) {
+      QPixmap clear(side, side);
+      clear.fill(Qt::transparent);
+      return clear;
+    }
+    return QPixmap::fromImage(ImageOf(ScalePicture(picture_, side, side)));
+  }
+
+  Picture picture_;
+};
+
+QIcon TrayIconOf(const Picture* picture) { return QIcon(new PictureIconEngine(picture)); }
 
 QIcon EntryIconOf(const Picture* picture) {
   if (picture == nullptr || picture->Width <= 0 || picture->Height <= 0) return QIcon();
@@ -103,14 +141,14 @@ bool PluginPresent(const QString& prefix) {
   return false;
 }
 
-bool Set(const char* name) {
+bool HasValue(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0';
 }
 
 // Whether the X display of DISPLAY accepts this user's connection.
 bool XDisplayOpens() {
-  if (!Set("DISPLAY")) return false;
+  if (!HasValue("DISPLAY")) return false;
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   const bool ok = connection != nullptr && xcb_connection_has_error(connection) == 0;
   if (connection != nullptr) xcb_disconnect(connection);
@@ -119,10 +157,10 @@ bool XDisplayOpens() {
 
 // Whether the Wayland compositor of WAYLAND_DISPLAY listens on its socket.
 bool WaylandReachable() {
-  if (!Set("WAYLAND_DISPLAY")) return false;
+  if (!HasValue("WAYLAND_DISPLAY")) return false;
   std::string path = std::getenv("WAYLAND_DISPLAY");
   if (path.front() != '/') {
-    if (!Set("XDG_RUNTIME_DIR")) return false;
+    if (!HasValue("XDG_RUNTIME_DIR")) return false;
     path = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + path;
   }
   sockaddr_un address{};
@@ -472,8 +510,8 @@ void QtSurface::Shutdown() {
 
 std::unique_ptr<Surface> MakeDesktopSurface(int& argc, char** argv) {
   if (QCoreApplication::instance() != nullptr) return nullptr;
-  if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) return nullptr;
-  if (Set("QT_QPA_PLATFORM")) {
+  if (!HasValue("DISPLAY") && !HasValue("WAYLAND_DISPLAY")) return nullptr;
+  if (HasValue("QT_QPA_PLATFORM")) {
     if (!AnyPlatformStarts(std::getenv("QT_QPA_PLATFORM"))) return nullptr;
   } else {
     std::string platforms;

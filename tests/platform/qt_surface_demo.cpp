@@ -158,7 +158,8 @@ int main(int argc, char** argv) {
       ++seconds;
       nextTick += 1000;
       if (iconShown)
-        surface->ModifyIcon(IconState{Window, IconId, icons[(seconds / 5) % 2], "Demo: " + std::to_string(seconds) + " s"});
+        surface->ModifyIcon(
+            IconState{Window, IconId, icons[(seconds / 5) % 2], "Demo: " + std::to_string(seconds) + " s"});
       say("tick " + std::to_string(seconds) + (open.empty() ? std::string() : " with " + open.back() + " open"));
       continue;
     }
