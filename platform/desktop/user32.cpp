@@ -97,14 +97,34 @@ Desktop& State() {
 
 std::uint32_t NewHandle() { return State().NextHandle++; }
 
-// Records a call on a surface that keeps such a record.
+std::uint64_t Ticks();
+
+// The file named by SELVARA_TRACE, where every call is written as one line
+// (for looking into a running program and for end-to-end tests), or null.
+std::FILE* TraceFile() {
+  static std::FILE* file = [] {
+    const char* path = std::getenv("SELVARA_TRACE");
+    return path != nullptr && path[0] != '\0' ? std::fopen(path, "a") : nullptr;
+  }();
+  return file;
+}
+
+// Records a call on a surface that keeps such a record, and in the trace file.
 template <typename... Parts>
 void Trace(const Parts&... parts) {
   Surface* s = State().TheSurface.get();
-  if (s == nullptr || !s->Recording()) return;
+  const bool recording = s != nullptr && s->Recording();
+  std::FILE* file = TraceFile();
+  if (!recording && file == nullptr) return;
   std::ostringstream line;
   (line << ... << parts);
-  s->Record(line.str());
+  if (recording) s->Record(line.str());
+  if (file != nullptr) {
+    std::string text = line.str();
+    for (std::size_t i = 0; (i = text.find('\n', i)) != std::string::npos; i += 2) text.replace(i, 1, "\\n");
+    std::fprintf(file, "%llu %s\n", static_cast<unsigned long long>(Ticks()), text.c_str());
+    std::fflush(file);
+  }
 }
 
 std::string Quoted(LPCSTR text) { return text == nullptr ? std::string("null") : "\"" + std::string(text) + "\""; }
