@@ -2,6 +2,8 @@
 // Algorithms, ch. 25, and its ranges over a century.
 #include <gtest/gtest.h>
 
+#include "tests/astro/published.h"
+
 #include <cmath>
 #include <iomanip>
 
@@ -12,23 +14,8 @@
 namespace selvara {
 namespace {
 
-// A published value and the number of decimals it is printed with; the
-// value computed must lie within half a unit of the last decimal, plus a hair.
-struct Published {
-  const char* What;
-  Extended Got;
-  Extended Want;
-  int Decimals;
-};
-
-void ExpectPublished(const char* example, std::initializer_list<Published> rows) {
-  for (const Published& row : rows) {
-    const Extended unit = powl(10, -row.Decimals);
-    EXPECT_LE(fabsl(row.Got - row.Want), 0.5L * unit + 1e-9L * unit)
-        << example << ", " << row.What << std::setprecision(15) << ": want " << row.Want
-        << " got " << row.Got;
-  }
-}
+using selvara::testing::ExpectPublished;
+using selvara::testing::Published;
 
 constexpr Extended ParallaxSentinel = 0.123456789L;
 
