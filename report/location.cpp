@@ -25,7 +25,8 @@ std::string PlaceCaption(const std::string& name, Extended latitude, Extended lo
   std::string caption = name + " " + platform::FloatToStr(fabsl(latitude));
   if (latitude > 0) caption += "N";
   if (latitude < 0) caption += "S";
-  caption += " " + platform::FloatToStr(fabsl(longitude));
+  caption += ' ';
+  caption += platform::FloatToStr(fabsl(longitude));
   if (longitude > 0) caption += "W";
   if (longitude < 0) caption += "E";
   return caption;

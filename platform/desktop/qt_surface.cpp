@@ -1,5 +1,13 @@
 // The desktop surface on Qt Widgets: tray icon, popup menu, message boxes,
 // help viewer, and the choice of the display to show them on.
+//
+// Where the desktop's notification area speaks D-Bus (status notifier items)
+// the area shows the icon's menu itself, from the entries the icon exports;
+// a right press does not reach the program there. So on D-Bus each icon
+// exports a menu: the area's opening of it counts as a right press on the
+// icon, the program's menu then fills the exported entries in place of a
+// popup, and the area's choice or closing answers it. On XEmbed the surface
+// pops up its own menu.
 #include "platform/desktop/qt_surface.h"
 
 #include <fcntl.h>
@@ -10,6 +18,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusInterface>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -38,6 +48,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,6 +140,65 @@ QIcon TrayIconOf(const Picture* picture) { return QIcon(new PictureIconEngine(pi
 QIcon EntryIconOf(const Picture* picture) {
   if (picture == nullptr || picture->Width <= 0 || picture->Height <= 0) return QIcon();
   return QIcon(QPixmap::fromImage(ImageOf(*picture)));
+}
+
+// Whether Qt shows tray icons as status notifier items on D-Bus rather than
+// XEmbed. Qt decides once, as it makes its first tray icon: D-Bus when a
+// status notifier watcher on the session bus says a host is registered,
+// read through the watcher's introspection as here.
+bool StatusNotifierHostRegistered() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return false;
+  const QString watcherName = QStringLiteral("org.kde.StatusNotifierWatcher");
+  QDBusInterface watcher(watcherName, QStringLiteral("/StatusNotifierWatcher"), watcherName, bus);
+  return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
+}
+
+// The name of the property that keeps, on an exported entry, the picture its
+// icon was made from: an icon given again is sent to the host again.
+constexpr char EntryImageProperty[] = "selvaraImage";
+
+// Fills an exported menu with the entries of a menu. When the entries are the
+// same as those already there (the same ids and separators in the same
+// places, as every build of the program's menu has) they are updated in
+// place, so that the host keeps its ids for them and is told only of texts
+// and pictures that changed.
+void FillExportedMenu(QMenu& exported, const MenuView& menu) {
+  QList<QAction*> actions = exported.actions();
+  bool same = actions.size() == static_cast<qsizetype>(menu.Entries.size());
+  for (std::size_t i = 0; same && i < menu.Entries.size(); ++i) {
+    const MenuEntryView& entry = menu.Entries[i];
+    const QAction* action = actions[static_cast<qsizetype>(i)];
+    same = action->isSeparator() == entry.Separator && (entry.Separator || action->data().value<UINT>() == entry.Id);
+  }
+  if (!same) {
+    exported.clear();
+    for (const MenuEntryView& entry : menu.Entries) {
+      if (entry.Separator) {
+        exported.addSeparator();
+      } else {
+        exported.addAction(QString())->setData(QVariant::fromValue(entry.Id));
+      }
+    }
+    actions = exported.actions();
+  }
+  QAction* defaultAction = nullptr;
+  for (std::size_t i = 0; i < menu.Entries.size(); ++i) {
+    const MenuEntryView& entry = menu.Entries[i];
+    if (entry.Separator) continue;
+    QAction* action = actions[static_cast<qsizetype>(i)];
+    action->setText(Text(entry.Text));
+    const bool hasPicture = entry.Bitmap != nullptr && entry.Bitmap->Width > 0 && entry.Bitmap->Height > 0;
+    const QImage image = hasPicture ? ImageOf(*entry.Bitmap) : QImage();
+    if (action->property(EntryImageProperty).value<QImage>() != image || action->icon().isNull() != image.isNull()) {
+      action->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+      action->setProperty(EntryImageProperty, image);
+    }
+    action->setIconVisibleInMenu(true);
+    // A D-Bus menu has no default entry; the widget keeps it all the same.
+    if (entry.Default) defaultAction = action;
+  }
+  exported.setDefaultAction(defaultAction);
 }
 
 // Whether a platform plugin of that file-name prefix ("libqxcb") is where

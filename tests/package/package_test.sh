@@ -1,0 +1,265 @@
+#!/usr/bin/env bash
+# The Debian package, built as scripts/package builds it and checked as a
+# user's machine would take it: its control fields, its files, the programs
+# run from a root the package is unpacked into (without touching the
+# system), the desktop entries, metadata and manual pages through their
+# validators, and the icons' PNG files. With SELVARA_PACKAGE_INSTALL=1 the
+# package is also installed with apt-get, run from PATH, and removed.
+#
+#   package_test.sh SOURCE_FOLDER WORK_FOLDER
+#
+# Exit 77 (skipped) when not root or when dpkg-deb or cpack is missing.
+set -u
+source_dir=$1
+work=$2
+
+[ "$(id -u)" -eq 0 ] || { echo "the package test runs as root"; exit 77; }
+for tool in dpkg-deb cpack dpkg-shlibdeps objdump python3; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed"; exit 77; }
+done
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+finish() {
+  if [ "$failures" -eq 0 ]; then echo "package: all checks passed"; exit 0; fi
+  echo "package: $failures check(s) failed"
+  exit 1
+}
+
+mkdir -p "$work"
+scratch=$(mktemp -d "$work/run-XXXXXX")
+server="selvara-package-$$"
+installed_here=0
+cleanup() {
+  tmux -L "$server" kill-server >/dev/null 2>&1
+  if [ "$installed_here" -eq 1 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq selvara >/dev/null 2>&1
+  fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# The package, from the script a developer runs.
+if ! "$source_dir/scripts/package" "$work/build" >"$scratch/package.out" 2>"$scratch/package.log"; then
+  tail -40 "$scratch/package.log"
+  fail "scripts/package failed"
+  finish
+fi
+deb=$(tail -1 "$scratch/package.out")
+[ -f "$deb" ] || { fail "scripts/package printed '$deb', which is no file"; finish; }
+echo "package: $deb"
+version=$(sed -n 's/^project(Selvara VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+
+# Control fields.
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = "selvara" ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', the project's is $version"
+[ "$(field Section)" = "utils" ] || fail "Section is '$(field Section)'"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+depends=$(field Depends)
+echo "Depends: $depends"
+has_dependency() { echo ", $depends," | grep -qE ", $1( \([^)]*\))?,"; }
+has_dependency tzdata || fail "Depends lacks tzdata"
+has_dependency libstdc\\+\\+6 || fail "Depends lacks libstdc++6"
+has_dependency libc6 || fail "Depends lacks libc6"
+
+# Files: what must be there, and nothing else in bin or from the tests and
+# the benchmarks.
+dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$scratch/files"
+for path in /usr/bin/selvara /usr/bin/selvara-status /usr/share/selvara/Selvara.hlp \
+            /usr/share/applications/org.selvara.Selvara.desktop /etc/xdg/autostart/selvara.desktop \
+            /usr/share/metainfo/org.selvara.Selvara.metainfo.xml \
+            /usr/share/man/man1/selvara.1.gz /usr/share/man/man1/selvara-status.1.gz \
+            /usr/share/doc/selvara/copyright /usr/share/doc/selvara/changelog.gz; do
+  grep -qxF "$path" "$scratch/files" || fail "the package lacks $path"
+done
+icon_sizes="16 22 24 32 48 64 128 256"
+for n in $icon_sizes; do
+  grep -qxF "/usr/share/icons/hicolor/${n}x${n}/apps/selvara.png" "$scratch/files" || fail "the package lacks the ${n}x${n} icon"
+done
+bins=$(grep '^/usr/bin/.' "$scratch/files" | LC_ALL=C sort | tr '\n' ' ')
+[ "$bins" = "/usr/bin/selvara /usr/bin/selvara-status " ] || fail "bin holds $bins"
+grep -iE 'test|bench|demo|gtest|gmock|\.a$|\.h$|cmake' "$scratch/files" | sed 's/^/    unexpected: /' | grep . && fail "the package holds files of the build or the tests"
+grep -vE '^/(usr/|etc/$|etc/xdg/)' "$scratch/files" | grep -v '^/$' | sed 's/^/    outside \/usr: /' | grep . && fail "the package puts files outside /usr and /etc/xdg"
+
+dpkg-deb -e "$deb" "$scratch/control"
+[ "$(cat "$scratch/control/conffiles" 2>/dev/null)" = "/etc/xdg/autostart/selvara.desktop" ] ||
+  fail "the autostart entry is not a configuration file"
+
+# Unpacked into a root of its own: every library a program links to
+# directly comes from a package the Depends line names.
+root="$scratch/root"
+dpkg-deb -x "$deb" "$root"
+for program in "$root/usr/bin/selvara" "$root/usr/bin/selvara-status"; do
+  env -u LD_LIBRARY_PATH ldd "$program" >"$scratch/ldd" || fail "ldd cannot read $(basename "$program")"
+  while read -r needed; do
+    library=$(sed -n "s|^[[:space:]]*$needed => \(/[^ ]*\) .*|\1|p" "$scratch/ldd")
+    [ -n "$library" ] || { fail "$(basename "$program") needs $needed, which is not found"; continue; }
+    owner=""
+    for candidate in "$library" "${library#/usr}" "/usr$library"; do
+      owner=$(dpkg -S "$candidate" 2>/dev/null | head -1 | cut -d: -f1) && [ -n "$owner" ] && break
+    done
+    if [ -z "$owner" ]; then fail "no package holds $library, which $(basename "$program") needs"
+    elif ! has_dependency "$(printf '%s' "$owner" | sed 's/[+.]/\\&/g')"; then
+      fail "$(basename "$program") needs $library of $owner, which Depends does not name"
+    fi
+  done < <(objdump -p "$program" | awk '$1 == "NEEDED" {print $2}')
+done
+
+run_unpacked() { env -u LD_LIBRARY_PATH PATH="$root/usr/bin:/usr/bin:/bin" TZ=UTC LC_ALL=C.UTF-8 "$@"; }
+got=$(run_unpacked selvara-status --version)
+[ "$got" = "selvara-status $version" ] || fail "selvara-status --version printed '$got'"
+# check_json WHAT COMMAND...: the command's output parses as JSON.
+check_json() {
+  local what=$1; shift
+  "$@" >"$scratch/out.json" || fail "$what: exit status $?"
+  python3 -m json.tool "$scratch/out.json" >/dev/null || fail "$what: the output is not JSON"
+}
+check_json "unpacked --json" run_unpacked selvara-status --json
+got=$(run_unpacked selvara-status --json --at 2004-12-21T00:00Z Home 59.91 -10.75 |
+      python3 -c 'import json,sys; r=json.load(sys.stdin); print(r["location"], len(r["lines"]), r["icon"])')
+[ "$got" = "Home 59.91N 10.75E 13 13" ] || fail "unpacked --json --at: got '$got', want 'Home 59.91N 10.75E 13 13'"
+
+# The tray program in a terminal finds its user guide in ../share/selvara
+# beside its bin folder, where the package puts it.
+if command -v tmux >/dev/null 2>&1 && [ ! -e /usr/share/selvara/Selvara.hlp ] && [ ! -e /usr/local/share/selvara/Selvara.hlp ]; then
+  tm() { tmux -L "$server" "$@"; }
+  wait_for() {
+    for _ in $(seq 100); do
+      tm capture-pane -p -t tray | grep -qF -- "$1" && return 0
+      sleep 0.1
+    done
+    fail "'$1' did not appear on the tray program's screen"
+    tm capture-pane -p -t tray | grep -v '^[[:space:]]*$' | sed 's/^/    | /'
+    return 1
+  }
+  runtime="$scratch/runtime"
+  mkdir -m 700 "$runtime"
+  tm new-session -d -s idle -x 100 -y 40 "sleep 600"
+  term=$(tm show-options -gv default-terminal)
+  tm new-window -d -n tray \
+    "env -i HOME=$HOME PATH=$root/usr/bin:/usr/bin:/bin TERM=$term XDG_RUNTIME_DIR=$runtime TZ=UTC LC_ALL=C.UTF-8 SELVARA_SURFACE=terminal selvara; echo \"ended with \$?\"; sleep 600"
+  if wait_for "Location"; then
+    tm send-keys -t tray Enter
+    wait_for "%" && tm send-keys -t tray m &&
+      wait_for "About..." && tm send-keys -t tray End Up Up Enter &&
+      wait_for "CONTENTS" && tm send-keys -t tray q C-c &&
+      wait_for "ended with 0"
+  fi
+  tm kill-server >/dev/null 2>&1
+else
+  echo "note: the tray program's user guide not checked (no tmux, or a guide is installed on this machine)"
+fi
+
+# The validators, where they are installed.
+if command -v desktop-file-validate >/dev/null 2>&1; then
+  for entry in "$root/usr/share/applications/org.selvara.Selvara.desktop" "$root/etc/xdg/autostart/selvara.desktop"; do
+    out=$(desktop-file-validate "$entry" 2>&1); rc=$?
+    [ -n "$out" ] && echo "$out"
+    { [ $rc -eq 0 ] && ! echo "$out" | grep -qE ': (error|warning):'; } || fail "desktop-file-validate rejects $(basename "$entry")"
+  done
+else
+  echo "note: desktop-file-validate is not installed"
+fi
+grep -qx 'Icon=selvara' "$root/usr/share/applications/org.selvara.Selvara.desktop" || fail "the desktop entry does not name the icon selvara"
+metainfo="$root/usr/share/metainfo/org.selvara.Selvara.metainfo.xml"
+if command -v appstreamcli >/dev/null 2>&1; then
+  appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo"
+else
+  echo "note: appstreamcli is not installed"
+fi
+python3 - "$metainfo" "$version" <<'EOF' || fail "the metainfo does not match the package"
+import sys, xml.etree.ElementTree as ET
+component = ET.parse(sys.argv[1]).getroot()
+want = sys.argv[2]
+checks = {
+    "id": component.findtext("id") == "org.selvara.Selvara",
+    "launchable": component.findtext("launchable") == "org.selvara.Selvara.desktop",
+    "binaries": sorted(b.text for b in component.iter("binary")) == ["selvara", "selvara-status"],
+    "newest release is " + want: component.find("releases/release").get("version") == want,
+}
+for name, ok in checks.items():
+    if not ok:
+        print("metainfo:", name, "does not hold")
+sys.exit(0 if all(checks.values()) else 1)
+EOF
+zcat "$root/usr/share/doc/selvara/changelog.gz" | head -1 | grep -qF "selvara ($version) " ||
+  fail "the changelog's newest entry is not $version"
+for page in selvara selvara-status; do
+  file="$root/usr/share/man/man1/$page.1.gz"
+  zcat "$file" | grep -q "^\.TH .* \"Selvara $version\"" || fail "$page.1 does not name version $version"
+  if command -v groff >/dev/null 2>&1; then
+    out=$(zcat "$file" | groff -man -Tutf8 -ww -z 2>&1)
+    [ -z "$out" ] || { echo "$out"; fail "groff warns on $page.1"; }
+  fi
+done
+
+# The icons: PNG files of the size their folder names, with whole chunks,
+# and no colours beyond the two of the picture and transparency.
+python3 - "$root/usr/share/icons/hicolor" $icon_sizes <<'EOF' || fail "an icon file is not as it should be"
+import struct, sys, zlib
+folder, sizes = sys.argv[1], [int(s) for s in sys.argv[2:]]
+bad = 0
+for n in sizes:
+    path = f"{folder}/{n}x{n}/apps/selvara.png"
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    chunks, at = {}, 8
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        crc, = struct.unpack(">I", data[at + 8 + length:at + 12 + length])
+        if zlib.crc32(kind + body) != crc:
+            print(path, "bad CRC in", kind); bad += 1
+        chunks.setdefault(kind, []).append(body)
+        at += 12 + length
+    width, height, depth, colour = struct.unpack(">IIBB", chunks[b"IHDR"][0][:10])
+    if (width, height, depth, colour) != (n, n, 8, 3):
+        print(path, "is", width, "x", height, "depth", depth, "colour type", colour); bad += 1; continue
+    raw = zlib.decompress(b"".join(chunks[b"IDAT"]))
+    rows = [raw[y * (n + 1):(y + 1) * (n + 1)] for y in range(n)]
+    if len(raw) != n * (n + 1) or any(r[0] != 0 for r in rows):
+        print(path, "has rows of the wrong length or filter"); bad += 1; continue
+    palette, alpha = chunks[b"PLTE"][0], chunks[b"tRNS"][0]
+    used = {(palette[3 * i:3 * i + 3], alpha[i] if i < len(alpha) else 255) for r in rows for i in r[1:]}
+    opaque = {c for c, a in used if a == 255}
+    clear = [a for c, a in used if a == 0]
+    if len(opaque) != 2 or not clear or len(used) != 3:
+        print(path, "uses", sorted(used)); bad += 1
+sys.exit(1 if bad else 0)
+EOF
+
+# On the machine itself, only when asked: apt-get installs the package with
+# its dependencies, the programs run from PATH, and the package is removed.
+if [ "${SELVARA_PACKAGE_INSTALL:-0}" = "1" ]; then
+  if dpkg-query -W -f='${Status}' selvara 2>/dev/null | grep -q 'install ok installed'; then
+    fail "selvara is already installed on this machine; the install check leaves it alone"
+  elif ! DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$scratch/apt.log" 2>&1; then
+    tail -20 "$scratch/apt.log"
+    fail "apt-get install $deb failed"
+  else
+    installed_here=1
+    echo "package: installed with apt-get"
+    hash -r
+    if command -v man >/dev/null 2>&1; then
+      man -w selvara-status >/dev/null 2>&1 || fail "man does not find the installed selvara-status page"
+    fi
+    [ "$(command -v selvara-status)" = "/usr/bin/selvara-status" ] || fail "selvara-status is not /usr/bin/selvara-status on PATH"
+    got=$(env -u LD_LIBRARY_PATH selvara-status --version)
+    [ "$got" = "selvara-status $version" ] || fail "installed selvara-status --version printed '$got'"
+    check_json "installed --json" env -u LD_LIBRARY_PATH selvara-status --json
+    if DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq selvara >"$scratch/apt.log" 2>&1; then
+      [ ! -e /usr/bin/selvara-status ] || fail "apt-get remove left /usr/bin/selvara-status"
+      [ -e /etc/xdg/autostart/selvara.desktop ] || fail "apt-get remove took the autostart entry, a configuration file"
+    else
+      tail -20 "$scratch/apt.log"
+      fail "apt-get remove selvara failed"
+    fi
+    # Purged, the configuration file goes too and the machine is as it was.
+    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq selvara >"$scratch/apt.log" 2>&1 || fail "apt-get purge selvara failed"
+    installed_here=0
+    [ ! -e /etc/xdg/autostart/selvara.desktop ] || fail "apt-get purge left the autostart entry"
+  fi
+fi
+
+finish
