@@ -17,12 +17,17 @@ LocationRecord PlaceFromArguments(const std::vector<std::string>& arguments) {
   place.Latitude = platform::StrToFloat(arguments[n - 2]);
   place.Longitude = platform::StrToFloat(arguments[n - 1]);
   place.Name = arguments[0];
-  for (std::size_t i = 1; i + 2 < n; ++i) place.Name += " " + arguments[i];
+  for (std::size_t i = 1; i + 2 < n; ++i) {
+    place.Name += ' ';
+    place.Name += arguments[i];
+  }
   return place;
 }
 
 std::string PlaceCaption(const std::string& name, Extended latitude, Extended longitude) {
-  std::string caption = name + " " + platform::FloatToStr(fabsl(latitude));
+  std::string caption = name;
+  caption += ' ';
+  caption += platform::FloatToStr(fabsl(latitude));
   if (latitude > 0) caption += "N";
   if (latitude < 0) caption += "S";
   caption += ' ';

@@ -11,6 +11,7 @@
 set -u
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=x_session.sh
 source "$here/x_session.sh"
 need_tools Xvfb trayer xdotool xwininfo
 
@@ -43,7 +44,7 @@ panel_present && { fail "a panel is there before trayer was started"; finish; }
 env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM SELVARA_SURFACE=desktop SELVARA_TRACE="$trace" \
   XDG_RUNTIME_DIR="$session_dir/runtime" "$program" </dev/null >"$log" 2>&1 &
 pid=$!
-session_pids+=($pid)
+session_pids+=("$pid")
 
 require "no Location box was shown" wait_until 15 window_shown '^Location$'
 require "the Location box did not get the keyboard focus" wait_until 5 window_focused "$(visible_window '^Location$')"
@@ -63,7 +64,7 @@ for _ in $(seq 30); do
 done
 running "$pid" || { wait "$pid"; fail "the program ended with status $? without a notification area"; finish; }
 [ $(($(wakes) - woken)) -ge 2 ] || fail "the program woke $(($(wakes) - woken)) times in 3 s: its timer has stopped"
-in_trace 'ExitProcess|NIM_DELETE' && fail "the icon was removed or the program ended without a notification area"
+in_trace '(ExitProcess|Shell_NotifyIconA\(NIM_DELETE)' && fail "the icon was removed or the program ended without a notification area"
 
 # trayer comes late: the icon docks in it, and a right click opens the menu
 # with the latest phase line first.

@@ -66,16 +66,37 @@ wait_exit() {
   return 0
 }
 
-# Starts Xvfb on a display number it chooses itself (one no other server
-# holds) and exports DISPLAY.
+display_taken() {
+  [ -e "/tmp/.X11-unix/X$1" ] || [ -e "/tmp/.X$1-lock" ] || grep -q "@/tmp/.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
+}
+
+# Whether the Xvfb of that pid wrote its number or ended.
+display_answered() { test -s "$session_dir/display" || ! running "$1"; }
+
+# Starts Xvfb on a display number of its own and exports DISPLAY. The
+# numbers are tried from one picked by this shell's pid, far above the low
+# ones that servers choosing their own number take; a number another
+# server won in the meantime makes Xvfb end, and the next one is tried.
+# Xvfb writes the number to its display fd once it accepts connections.
 start_display() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$session_dir/display" >"$session_dir/xvfb.log" 2>&1 &
-  session_pids+=($!)
-  if ! wait_until 10 test -s "$session_dir/display"; then
-    echo "FAIL: Xvfb did not start"; cat "$session_dir/xvfb.log"; exit 1
-  fi
-  export DISPLAY=":$(head -n1 "$session_dir/display")"
-  wait_until 5 xdotool getmouselocation >/dev/null 2>&1 || { echo "FAIL: $DISPLAY does not answer"; exit 1; }
+  local n=$((200 + $$ % 600)) tries xvfb
+  for ((tries = 0; tries < 40; tries++, n++)); do
+    display_taken "$n" && continue
+    : >"$session_dir/display"
+    Xvfb ":$n" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$session_dir/display" >"$session_dir/xvfb.log" 2>&1 &
+    xvfb=$!
+    session_pids+=("$xvfb")
+    wait_until 10 display_answered "$xvfb"
+    if running "$xvfb" && [ -s "$session_dir/display" ]; then
+      export DISPLAY=":$n"
+      wait_until 5 xdotool getmouselocation >/dev/null 2>&1 || { echo "FAIL: $DISPLAY does not answer"; exit 1; }
+      return 0
+    fi
+    wait "$xvfb" 2>/dev/null
+  done
+  echo "FAIL: Xvfb did not start"
+  cat "$session_dir/xvfb.log"
+  exit 1
 }
 
 # Starts a session bus of our own, with no service files (nothing can be
@@ -100,7 +121,7 @@ start_bus() {
 EOF
   dbus-daemon --nofork --config-file="$session_dir/bus.conf" --print-address=3 \
     3>"$session_dir/bus.address" >"$session_dir/bus.log" 2>&1 &
-  session_pids+=($!)
+  session_pids+=("$!")
   if ! wait_until 10 test -s "$session_dir/bus.address"; then
     echo "FAIL: the session bus did not start"; cat "$session_dir/bus.log"; exit 1
   fi
@@ -114,9 +135,11 @@ start_tray_host() {
   trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true \
     >"$session_dir/trayer.log" 2>&1 &
   tray_host_pid=$!
-  session_pids+=($tray_host_pid)
+  session_pids+=("$tray_host_pid")
   if ! wait_until 10 panel_present; then
-    echo "FAIL: trayer did not show its panel"; cat "$session_dir/trayer.log"; exit 1
+    echo "FAIL: trayer did not show its panel on $DISPLAY"
+    cat "$session_dir/trayer.log" "$session_dir/xvfb.log"
+    exit 1
   fi
 }
 

@@ -18,6 +18,7 @@ program=$1
 status_program=$2
 artifacts=$3
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=x_session.sh
 source "$here/x_session.sh"
 need_tools Xvfb trayer xdotool xwininfo import convert
 
@@ -62,13 +63,13 @@ start_tray_host
 env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM SELVARA_SURFACE=desktop SELVARA_TRACE="$trace" \
   XDG_RUNTIME_DIR="$session_dir/runtime" "$program" </dev/null >"$log" 2>&1 &
 pid=$!
-session_pids+=($pid)
+session_pids+=("$pid")
 
 # --- Start-up: the Location box comes first; no window and no icon yet.
 require "no Location box was shown" wait_until 15 window_shown '^Location$'
 box=$(visible_window '^Location$')
 expect_call "MessageBoxA\(0, \"$place\", \"Location\", 0\)$"
-in_trace "CreateWindowExA|Shell_NotifyIconA" && fail "the window or the icon exists before the Location box is closed"
+in_trace "(CreateWindowExA|Shell_NotifyIconA)" && fail "the window or the icon exists before the Location box is closed"
 icon_docked Selvara && fail "the icon docked before the Location box was closed"
 wait_until 5 window_focused "$box" || fail "the Location box did not get the keyboard focus"
 xdotool key Return
