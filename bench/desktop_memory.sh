@@ -48,7 +48,7 @@ measure() {
   rss=
   runtime=$(mktemp -d "$session_dir/runtime-XXXXXX")
   env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM SELVARA_SURFACE=desktop XDG_RUNTIME_DIR="$runtime" \
-    "$program" </dev/null >>"$session_dir/programs.log" 2>&1 &
+    BARE_TRAY_BOX="${BOX-}" "$program" </dev/null >>"$session_dir/programs.log" 2>&1 &
   pid=$!
   session_pids+=("$pid")
   if [ "${3-}" = location ]; then
@@ -66,16 +66,21 @@ measure() {
 
 median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
 
-bare_runs=() selvara_runs=()
+bare_runs=() boxed_runs=() selvara_runs=()
 for _ in 1 2 3; do
   measure "$bare" bare_tray || exit 1
   bare_runs+=("$rss")
+  BOX=1 measure "$bare" bare_tray location || exit 1
+  boxed_runs+=("$rss")
   measure "$selvara" Selvara location || exit 1
   selvara_runs+=("$rss")
 done
 bare_median=$(median "${bare_runs[@]}")
+boxed_median=$(median "${boxed_runs[@]}")
 selvara_median=$(median "${selvara_runs[@]}")
 echo "VmRSS 3 s after the icon docked (kB), three runs each:"
 printf '  bare_tray: %s  median %s kB\n' "${bare_runs[*]}" "$bare_median"
+printf '  bare_tray after one box: %s  median %s kB\n' "${boxed_runs[*]}" "$boxed_median"
 printf '  selvara:   %s  median %s kB\n' "${selvara_runs[*]}" "$selvara_median"
 awk -v s="$selvara_median" -v b="$bare_median" 'BEGIN { printf "  selvara / bare_tray: %.2f (%+d kB)\n", s / b, s - b }'
+awk -v s="$selvara_median" -v b="$boxed_median" 'BEGIN { printf "  selvara / bare_tray after one box: %.2f (%+d kB)\n", s / b, s - b }'
