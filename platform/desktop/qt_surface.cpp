@@ -190,7 +190,7 @@ void FillExportedMenu(QMenu& exported, const MenuView& menu) {
     action->setText(Text(entry.Text));
     const bool hasPicture = entry.Bitmap != nullptr && entry.Bitmap->Width > 0 && entry.Bitmap->Height > 0;
     const QImage image = hasPicture ? ImageOf(*entry.Bitmap) : QImage();
-    if (action->property(EntryImageProperty).value<QImage>() != image || action->icon().isNull() != image.isNull()) {
+    if (action->property(EntryImageProperty).value<QImage>() != image) {
       action->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
       action->setProperty(EntryImageProperty, image);
     }
@@ -280,18 +280,33 @@ struct QtSurface::State {
   struct Icon {
     HWND Window;
     UINT Id;
-    std::unique_ptr<QSystemTrayIcon> Tray;
+    std::unique_ptr<QMenu> Exported;  // on D-Bus: the menu the host shows
+    std::unique_ptr<QSystemTrayIcon> Tray;  // goes before its menu
   };
   std::vector<Icon> Icons;
+  // Whether the icons are status notifier items on D-Bus, once the first
+  // icon has been made.
+  std::optional<bool> OnDBus;
 
-  // The open menu. Qt reports its hiding before the entry chosen, so the
-  // cancellation waits for one turn of the event loop and is dropped when
-  // a choice comes first. Each menu has a number of its own, so that a
-  // late cancellation of an older menu is recognised.
-  std::unique_ptr<QMenu> Menu;
-  std::uint64_t MenuNumber = 0;
+  // The program's open menu, between OpenMenu and CloseMenu, and whether its
+  // choice or cancellation has been reported (once only). It is shown by the
+  // host (the exported entries) or popped up here (Popup). Qt reports the
+  // hiding of a menu before the entry chosen, so a cancellation waits for
+  // one turn of the event loop (CancelTimer) and is dropped when a choice
+  // comes first.
+  bool MenuShown = false;
   bool MenuAnswered = false;
+  bool ShownByHost = false;
   bool CancelDue = false;
+  QTimer CancelTimer;
+  std::unique_ptr<QMenu> Popup;
+
+  // What the menu the program builds next is for, on D-Bus: to be popped up
+  // here (the host asked the icon to show its own menu), or to be answered at
+  // once with an entry the host chose while no menu was open. Each holds
+  // only while the right press that asks for that menu is still to come.
+  bool PopupWanted = false;
+  std::optional<UINT> ChoiceDue;
 
   // Boxes and help viewers, the latest last; only the latest is enabled.
   struct Overlay {
@@ -308,23 +323,88 @@ struct QtSurface::State {
     if (Waiting != nullptr) Waiting->quit();
   }
 
+  // Reports the open menu's choice or cancellation, the first one only.
+  void Answer(const InputEvent& event) {
+    if (!MenuShown || MenuAnswered) return;
+    MenuAnswered = true;
+    CancelDue = false;
+    CancelTimer.stop();
+    Post(event);
+  }
+
+  // The menu shown by the host (byHost) or the popup was hidden.
+  void MenuHidden(bool byHost) {
+    if (!MenuShown || MenuAnswered || ShownByHost != byHost) return;
+    CancelDue = true;
+    CancelTimer.start(0);
+  }
+
   // Reports the open menu's cancellation now, if one is waiting, so that it
   // comes before input that followed it (a press on the icon that closed
   // the menu).
   void FlushCancel() {
     if (!CancelDue) return;
     CancelDue = false;
-    MenuAnswered = true;
-    Post(InputEvent{InputKind::MenuCancelled});
+    Answer(InputEvent{InputKind::MenuCancelled});
+  }
+
+  // Cancels the open menu, if it has no answer yet: a new one is asked for.
+  void CancelOpenMenu() { Answer(InputEvent{InputKind::MenuCancelled}); }
+
+  bool PressPending(HWND window, UINT id) const {
+    return std::any_of(Pending.begin(), Pending.end(), [window, id](const InputEvent& e) {
+      return e.Kind == InputKind::IconMouse && e.Window == window && e.IconId == id && e.MouseMessage == WM_RBUTTONDOWN;
+    });
+  }
+
+  // Reports a right press on the icon, so that the program builds its menu,
+  // unless one is already waiting.
+  void RequestMenu(HWND window, UINT id) {
+    if (PressPending(window, id)) return;
+    FlushCancel();
+    Post(InputEvent{InputKind::IconMouse, window, id, WM_RBUTTONDOWN});
+  }
+
+  // The host opens the exported menu: a right press. A menu still open is
+  // cancelled first, so that each opening shows entries built for it.
+  void HostOpensMenu(HWND window, UINT id) {
+    CancelOpenMenu();
+    RequestMenu(window, id);
+  }
+
+  // The host chose an exported entry. With no menu of the program open (a
+  // host that shows entries it read before without announcing the opening,
+  // or one that closed the menu before telling the choice) the choice waits
+  // for the menu that a right press builds.
+  void HostChose(HWND window, UINT id, const QAction* action) {
+    if (action->isSeparator()) return;
+    const UINT choice = action->data().value<UINT>();
+    if (MenuShown && !MenuAnswered) {
+      Answer(InputEvent{InputKind::MenuChosen, HWND{}, 0, 0, choice});
+      return;
+    }
+    ChoiceDue = choice;
+    RequestMenu(window, id);
+  }
+
+  // Drops what the next menu was for once no right press is waiting: the
+  // press came and built no menu.
+  void ForgetStaleIntent() {
+    if (!PopupWanted && !ChoiceDue) return;
+    for (const Icon& icon : Icons)
+      if (PressPending(icon.Window, icon.Id)) return;
+    PopupWanted = false;
+    ChoiceDue.reset();
   }
 
   void ForgetMenu() {
-    if (Menu == nullptr) return;
-    QObject::disconnect(Menu.get(), nullptr, &Context, nullptr);
-    Menu->hide();
-    Menu.reset();
+    CancelTimer.stop();
     CancelDue = false;
-    ++MenuNumber;
+    MenuShown = false;
+    if (Popup == nullptr) return;
+    QObject::disconnect(Popup.get(), nullptr, &Context, nullptr);
+    Popup->hide();
+    Popup.reset();
   }
 
   void OpenOverlay(bool isBox, std::unique_ptr<QDialog> dialog) {
@@ -410,6 +490,7 @@ std::uint64_t QtSurface::TickCount() {
 bool QtSurface::WaitForInput(std::uint64_t timeoutMs, InputEvent* event) {
   State& s = *state_;
   if (s.App == nullptr) return false;
+  s.ForgetStaleIntent();
   if (s.Pending.empty()) {
     if (timeoutMs == 0) {
       QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -434,12 +515,15 @@ bool QtSurface::WaitForInput(std::uint64_t timeoutMs, InputEvent* event) {
 bool QtSurface::AddIcon(const IconState& icon) {
   State& s = *state_;
   if (s.App == nullptr || s.FindIcon(icon.Window, icon.Id) != nullptr) return false;
+  // Asked just before Qt asks the same, as it makes the tray icon.
+  if (!s.OnDBus.has_value()) s.OnDBus = StatusNotifierHostRegistered();
   auto tray = std::make_unique<QSystemTrayIcon>(TrayIconOf(icon.Image));
   tray->setToolTip(Text(icon.Tip));
   const HWND window = icon.Window;
   const UINT id = icon.Id;
+  const bool onDBus = *s.OnDBus;
   QObject::connect(tray.get(), &QSystemTrayIcon::activated, &s.Context,
-                   [&s, window, id](QSystemTrayIcon::ActivationReason reason) {
+                   [&s, window, id, onDBus](QSystemTrayIcon::ActivationReason reason) {
                      UINT message = 0;
                      switch (reason) {
                        case QSystemTrayIcon::Context: message = WM_RBUTTONDOWN; break;
@@ -448,13 +532,34 @@ bool QtSurface::AddIcon(const IconState& icon) {
                        case QSystemTrayIcon::MiddleClick: message = MiddleButtonDown; break;
                        case QSystemTrayIcon::Unknown: return;
                      }
+                     if (onDBus && message == WM_RBUTTONDOWN) {
+                       // The host asks the icon to show its own menu (Qt
+                       // reports that as this activation, menu exported or
+                       // not): the next menu pops up here.
+                       s.CancelOpenMenu();
+                       s.PopupWanted = true;
+                       s.RequestMenu(window, id);
+                       return;
+                     }
                      s.FlushCancel();
                      s.Post(InputEvent{InputKind::IconMouse, window, id, message});
                    });
+  std::unique_ptr<QMenu> exported;
+  if (onDBus) {
+    exported = std::make_unique<QMenu>();
+    QObject::connect(exported.get(), &QMenu::aboutToShow, &s.Context,
+                     [&s, window, id] { s.HostOpensMenu(window, id); });
+    QObject::connect(exported.get(), &QMenu::aboutToHide, &s.Context, [&s] { s.MenuHidden(true); });
+    QObject::connect(exported.get(), &QMenu::triggered, &s.Context,
+                     [&s, window, id](const QAction* action) { s.HostChose(window, id, action); });
+    // Set before the icon shows, so that the host finds the menu as soon as
+    // it finds the icon.
+    tray->setContextMenu(exported.get());
+  }
   // Without a notification area yet, Qt keeps the icon and shows it when one
   // appears.
   tray->show();
-  s.Icons.push_back(State::Icon{window, id, std::move(tray)});
+  s.Icons.push_back(State::Icon{window, id, std::move(exported), std::move(tray)});
   return true;
 }
 
@@ -471,6 +576,7 @@ bool QtSurface::DeleteIcon(HWND window, UINT id) {
   for (auto it = s.Icons.begin(); it != s.Icons.end(); ++it) {
     if (it->Window == window && it->Id == id) {
       QObject::disconnect(it->Tray.get(), nullptr, &s.Context, nullptr);
+      if (it->Exported != nullptr) QObject::disconnect(it->Exported.get(), nullptr, &s.Context, nullptr);
       it->Tray->hide();
       s.Icons.erase(it);
       return true;
@@ -483,35 +589,51 @@ void QtSurface::OpenMenu(const MenuView& menu) {
   State& s = *state_;
   if (s.App == nullptr) return;
   s.ForgetMenu();
-  s.Menu = std::make_unique<QMenu>();
+  s.MenuShown = true;
   s.MenuAnswered = false;
+  bool exported = false;
+  for (State::Icon& icon : s.Icons) {
+    if (icon.Exported == nullptr) continue;
+    FillExportedMenu(*icon.Exported, menu);
+    exported = true;
+  }
+  const bool popup = !exported || s.PopupWanted;
+  const std::optional<UINT> choice = s.ChoiceDue;
+  s.PopupWanted = false;
+  s.ChoiceDue.reset();
+  s.ShownByHost = !popup;
+  if (choice.has_value()) {
+    // The host chose before the menu was built: the choice stands if the
+    // entry is still there.
+    s.ShownByHost = true;
+    const bool present = std::any_of(menu.Entries.begin(), menu.Entries.end(), [&choice](const MenuEntryView& e) {
+      return !e.Separator && e.Id == *choice;
+    });
+    s.Answer(present ? InputEvent{InputKind::MenuChosen, HWND{}, 0, 0, *choice} : InputEvent{InputKind::MenuCancelled});
+    return;
+  }
+  if (!popup) return;  // the host shows the exported entries
+
+  s.Popup = std::make_unique<QMenu>();
   for (const MenuEntryView& entry : menu.Entries) {
     if (entry.Separator) {
-      s.Menu->addSeparator();
+      s.Popup->addSeparator();
       continue;
     }
-    QAction* action = s.Menu->addAction(EntryIconOf(entry.Bitmap), Text(entry.Text));
+    QAction* action = s.Popup->addAction(EntryIconOf(entry.Bitmap), Text(entry.Text));
     action->setData(QVariant::fromValue(entry.Id));
     action->setIconVisibleInMenu(true);
-    if (entry.Default) s.Menu->setDefaultAction(action);
+    if (entry.Default) s.Popup->setDefaultAction(action);
   }
-  const std::uint64_t number = s.MenuNumber;
-  QObject::connect(s.Menu.get(), &QMenu::triggered, &s.Context, [&s, number](QAction* action) {
-    if (number != s.MenuNumber || s.MenuAnswered) return;
-    s.MenuAnswered = true;
-    s.CancelDue = false;
-    s.Post(InputEvent{InputKind::MenuChosen, HWND{}, 0, 0, action->data().value<UINT>()});
+  QObject::connect(s.Popup.get(), &QMenu::triggered, &s.Context, [&s](const QAction* action) {
+    s.Answer(InputEvent{InputKind::MenuChosen, HWND{}, 0, 0, action->data().value<UINT>()});
   });
-  QObject::connect(s.Menu.get(), &QMenu::aboutToHide, &s.Context, [&s, number] {
-    if (number != s.MenuNumber || s.MenuAnswered) return;
-    s.CancelDue = true;
-    QTimer::singleShot(0, &s.Context, [&s, number] {
-      if (number == s.MenuNumber) s.FlushCancel();
-    });
-  });
-  s.Menu->popup(QPoint(menu.At.x, menu.At.y));
+  QObject::connect(s.Popup.get(), &QMenu::aboutToHide, &s.Context, [&s] { s.MenuHidden(false); });
+  s.Popup->popup(QPoint(menu.At.x, menu.At.y));
 }
 
+// The exported entries stay: a host that reads the menu again still finds
+// the latest ones.
 void QtSurface::CloseMenu() { state_->ForgetMenu(); }
 
 void QtSurface::OpenBox(const BoxView& box) {
@@ -569,6 +691,7 @@ void QtSurface::Shutdown() {
   while (!s.Overlays.empty()) s.CloseOverlay(s.Overlays.back().IsBox);
   for (State::Icon& icon : s.Icons) {
     QObject::disconnect(icon.Tray.get(), nullptr, &s.Context, nullptr);
+    if (icon.Exported != nullptr) QObject::disconnect(icon.Exported.get(), nullptr, &s.Context, nullptr);
     icon.Tray->hide();
   }
   s.Icons.clear();
@@ -597,7 +720,10 @@ std::unique_ptr<Surface> MakeDesktopSurface(int& argc, char** argv) {
   state->App = std::make_unique<QApplication>(state->ArgumentCount, state->Arguments);
   QApplication::setApplicationName(QStringLiteral("Selvara"));
   QApplication::setQuitOnLastWindowClosed(false);
-  state->WatchSignals();
+  QtSurface::State* s = state.get();
+  s->CancelTimer.setSingleShot(true);
+  QObject::connect(&s->CancelTimer, &QTimer::timeout, &s->Context, [s] { s->FlushCancel(); });
+  s->WatchSignals();
   return std::unique_ptr<Surface>(new QtSurface(std::move(state)));
 }
 

@@ -4,8 +4,11 @@
 // The icon is a system-tray icon (an XEmbed tray or a StatusNotifierItem
 // host, whichever the desktop offers); a right-button press on it reports
 // WM_RBUTTONDOWN, a left press WM_LBUTTONDOWN, a left double click
-// WM_LBUTTONDBLCLK. Menus pop up at MenuView::At in screen pixels; boxes and
-// the help viewer are ordinary top-level windows. Nothing blocks: every
+// WM_LBUTTONDBLCLK. Menus pop up at MenuView::At in screen pixels. On a
+// D-Bus notification area the icon exports its menu instead: the host's
+// opening of it reports WM_RBUTTONDOWN, and OpenMenu fills the exported
+// entries, which the host draws. Boxes and the help viewer are ordinary
+// top-level windows. Nothing blocks: every
 // overlay is shown and WaitForInput runs Qt's event loop, so timers go on
 // while a menu or a box is open. Of stacked boxes and help viewers only the
 // latest one takes input. SIGINT, SIGTERM and SIGHUP report CloseRequested.

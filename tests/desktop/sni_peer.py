@@ -7,6 +7,7 @@ status notifier items, and the calls a host makes on an item and its menu.
     sni_peer.py tooltip             the item's tip title
     sni_peer.py check-icon XPM      the item's pixmaps against a picture
     sni_peer.py menu-path           the object path of the item's menu
+    sni_peer.py about-to-show       announce the menu's opening, no more
     sni_peer.py open-menu           announce the menu's opening, wait for
                                     the item to update it, print its entries
     sni_peer.py event ID EVENT      send a menu event ("clicked", "closed")
@@ -28,7 +29,9 @@ the event, then its details:
 
 The other commands find the item through the watcher's
 RegisteredStatusNotifierItems and end with status 1 on a failure, having
-said what failed.
+said what failed. "open-menu" prints one line per entry, tab-separated: the
+entry's id, then "separator", or "entry", its label and "png WxH" for its
+icon ("-" for none).
 """
 import os
 import signal
@@ -349,7 +352,8 @@ def open_menu():
         changed.append(keywords["member"])
         loop.quit()
 
-    owner = bus.get_name_owner(menu.requested_bus_name)
+    service = menu.requested_bus_name
+    owner = service if service.startswith(":") else bus.get_name_owner(service)
     for member in ("LayoutUpdated", "ItemsPropertiesUpdated"):
         bus.add_signal_receiver(on_change, signal_name=member, dbus_interface=MENU_IFACE,
                                 bus_name=owner, member_keyword="member")
@@ -394,6 +398,8 @@ def main(argv):
             check_icon(args[0])
         elif command == "menu-path" and not args:
             print(item_property(session(), "Menu"))
+        elif command == "about-to-show" and not args:
+            menu_object(session()).AboutToShow(0, dbus_interface=MENU_IFACE)
         elif command == "open-menu" and not args:
             open_menu()
         elif command == "event" and len(args) == 2:
