@@ -57,7 +57,7 @@ life() {
   local window=$1
   shift
   tm new-window -d -n "$window" \
-    "env -i HOME=$HOME PATH=/usr/bin:/bin TERM=$term XDG_RUNTIME_DIR=$runtime TZ=UTC LC_ALL=C.UTF-8 $* bash --norc --noprofile"
+    "env -i HOME=${HOME:-/tmp} PATH=/usr/bin:/bin TERM=$term XDG_RUNTIME_DIR=$runtime TZ=UTC LC_ALL=C.UTF-8 $* bash --norc --noprofile"
   tm send-keys -t "$window" "PS1='ready> '" Enter
   wait_for "$window" "ready>" || return
   tm send-keys -t "$window" "echo \"display=[\$DISPLAY] wayland=[\$WAYLAND_DISPLAY]\"; '$program'; echo \"ended with \$?\"" Enter

@@ -138,7 +138,7 @@ if command -v tmux >/dev/null 2>&1 && [ ! -e /usr/share/selvara/Selvara.hlp ] &&
   tm new-session -d -s idle -x 100 -y 40 "sleep 600"
   term=$(tm show-options -gv default-terminal)
   tm new-window -d -n tray \
-    "env -i HOME=$HOME PATH=$root/usr/bin:/usr/bin:/bin TERM=$term XDG_RUNTIME_DIR=$runtime TZ=UTC LC_ALL=C.UTF-8 SELVARA_SURFACE=terminal selvara; echo \"ended with \$?\"; sleep 600"
+    "env -i HOME=${HOME:-/tmp} PATH=$root/usr/bin:/usr/bin:/bin TERM=$term XDG_RUNTIME_DIR=$runtime TZ=UTC LC_ALL=C.UTF-8 SELVARA_SURFACE=terminal selvara; echo \"ended with \$?\"; sleep 600"
   if wait_for "Location"; then
     tm send-keys -t tray Enter
     wait_for "%" && tm send-keys -t tray m &&

@@ -35,7 +35,7 @@ wait_for() {
   return 1
 }
 start_shell() {
-  tm new-window -d -n "$1" "env -i HOME=$HOME PATH=/usr/bin:/bin TERM=$term XDG_RUNTIME_DIR=$runtime TZ=UTC LC_ALL=C.UTF-8 bash --norc --noprofile"
+  tm new-window -d -n "$1" "env -i HOME=${HOME:-/tmp} PATH=/usr/bin:/bin TERM=$term XDG_RUNTIME_DIR=$runtime TZ=UTC LC_ALL=C.UTF-8 bash --norc --noprofile"
   tm send-keys -t "$1" "PS1='ready> '" Enter
   wait_for "$1" "ready>"
 }
