@@ -53,8 +53,7 @@ class ScriptedSurface : public Surface {
   const std::vector<std::string>& Log() const { return log_; }
   bool WriteLog(const std::string& path) const;
 
-  // What is shown now.
-  const std::vector<IconState>& Icons() const { return icons_; }
+  // The virtual clock, in milliseconds.
   std::uint64_t Now() const { return now_; }
 
   // Called whenever the virtual clock moves, with the new time.
