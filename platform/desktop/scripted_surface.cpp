@@ -70,7 +70,6 @@ bool ScriptedSurface::Ready(const Step& step) const {
 void ScriptedSurface::Advance(std::uint64_t to) {
   if (to <= now_) return;
   now_ = to;
-  if (OnClock) OnClock(now_);
 }
 
 bool ScriptedSurface::Fire(const Step& step, InputEvent* event) {

@@ -56,9 +56,6 @@ class ScriptedSurface : public Surface {
   // The virtual clock, in milliseconds.
   std::uint64_t Now() const { return now_; }
 
-  // Called whenever the virtual clock moves, with the new time.
-  std::function<void(std::uint64_t)> OnClock;
-
   // Surface.
   std::uint64_t TickCount() override { return now_; }
   bool WaitForInput(std::uint64_t timeoutMs, InputEvent* event) override;
