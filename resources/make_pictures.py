@@ -16,6 +16,16 @@ neighbour of its own colour, takes the other colour. The waxing icons 2..14
 are drawn; each waning icon 30 - n is the mirror of the waxing icon n, so
 that an observer south of the equator, who sees the Moon turned round, gets
 the mirror picture by taking icon 30 - n for n.
+
+The colours are chosen to stand out on light and on dark panels alike
+(WCAG 2.x contrast of relative luminances, against panels of #EEEEEE and
+#2B2B2B): the dark colour, of luminance about 0.20, has a contrast above 3:1
+against both panels, and the lit colour above 3:1 against the dark one. A
+colour 3:1 lighter than one that stands out on the dark panel is too light
+to stand out on the light one, so the lit limb cannot; the gibbous and the
+full Moon, whose limb is mostly lit, therefore have their outline drawn in
+the dark colour (with_rim), and every picture keeps two colours and
+transparency.
 """
 
 import os
@@ -23,8 +33,8 @@ import struct
 import sys
 import zlib
 
-DARK = "#3C4A66"   # the unlit disc, a dark grey-blue
-LIT = "#FFF4C8"    # the lit part, a pale yellow-white
+DARK = "#6F7C99"   # the unlit disc, a mid grey-blue
+LIT = "#FFE680"    # the lit part, a warm pale yellow
 
 # Lit fraction of the disc for the waxing icons 2..14: the middle of the band
 # of rounded percentages that selects the icon, icon 8 (the quarter) exactly
@@ -114,6 +124,32 @@ def without_strays(rows):
     return ["".join(row) for row in grid]
 
 
+def outer_ring(rows):
+    """(x, y) of the disc pixels on its outline: those sharing an edge with a
+    transparent pixel or with the picture's border."""
+    h, w = len(rows), len(rows[0])
+    ring = []
+    for y in range(h):
+        for x in range(w):
+            if rows[y][x] == ".":
+                continue
+            if any(not (0 <= x + dx < w and 0 <= y + dy < h) or rows[y + dy][x + dx] == "."
+                   for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
+                ring.append((x, y))
+    return ring
+
+
+def with_rim(rows):
+    """The rows with the disc's outline drawn dark: a lit limb is as light as
+    a light panel and would vanish into it, so where the lit part holds most
+    of the limb (the gibbous and the full Moon) the limb is drawn in the dark
+    colour, a one-pixel rim round the lit part."""
+    grid = [list(row) for row in rows]
+    for x, y in outer_ring(rows):
+        grid[y][x] = "d"
+    return ["".join(row) for row in grid]
+
+
 def mirror(rows):
     return [row[::-1] for row in rows]
 
@@ -136,9 +172,11 @@ def xpm_text(name, rows):
 def pictures():
     """Name -> rows of every picture this script draws."""
     result = {}
-    waxing = {1: draw(16, 14, 0.0), 15: draw(16, 14, 1.0)}
-    for n, fraction in WAXING_FRACTION.items():
-        waxing[n] = draw(16, 14, fraction)
+    fractions = {1: 0.0, **WAXING_FRACTION, 15: 1.0}
+    waxing = {}
+    for n, fraction in fractions.items():
+        rows = draw(16, 14, fraction)
+        waxing[n] = with_rim(rows) if fraction > 0.5 else rows
     for n in range(1, 16):
         result["PHASE%d" % n] = waxing[n]
     for n in range(16, 29):

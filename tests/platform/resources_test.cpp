@@ -83,6 +83,34 @@ int Count(const std::vector<std::string>& rows, char what) {
   return n;
 }
 
+// The map with the disc's outline left out: the pixels that share an edge
+// with a transparent one or with the border turned to '.'.
+std::vector<std::string> Interior(const std::vector<std::string>& rows) {
+  std::vector<std::string> inner = rows;
+  const int h = static_cast<int>(rows.size());
+  for (int y = 0; y < h; ++y) {
+    const int w = static_cast<int>(rows[y].size());
+    for (int x = 0; x < w; ++x) {
+      auto clear = [&](int u, int v) { return u < 0 || v < 0 || u >= w || v >= h || rows[v][u] == '.'; };
+      if (clear(x + 1, y) || clear(x - 1, y) || clear(x, y + 1) || clear(x, y - 1)) inner[y][x] = '.';
+    }
+  }
+  return inner;
+}
+
+// The colours of the disc's outline: what the map has where its interior
+// has '.' and itself has not.
+std::set<char> OutlineColours(const std::vector<std::string>& rows) {
+  const std::vector<std::string> inner = Interior(rows);
+  std::set<char> colours;
+  for (std::size_t y = 0; y < rows.size(); ++y) {
+    for (std::size_t x = 0; x < rows[y].size(); ++x) {
+      if (rows[y][x] != '.' && inner[y][x] == '.') colours.insert(rows[y][x]);
+    }
+  }
+  return colours;
+}
+
 const Picture& Must(const std::string& name) {
   static const Picture empty;
   const Picture* p = FindPicture(name);
@@ -159,28 +187,30 @@ TEST(PhaseIcons, DiscOfTwoColoursWithTransparentCorners) {
 
 // The disc's lit part in the pictures whose terminator is a straight line or
 // absent: LitFrom..LitTo is the range of columns lit, every other disc pixel
-// dark.
+// dark; with Rim, the disc's outline is dark too.
 TEST(PhaseIcons, NewQuartersFullAndMainIcon) {
   struct Case {
     std::string Name;
     int LitFrom, LitTo;  // columns, inclusive; LitFrom > LitTo when none
+    bool Rim;
   };
   const Case cases[] = {
-      {"PHASE1", 1, 0},     // new: all dark
-      {"PHASE8", 8, 15},    // first quarter: right half lit
-      {"PHASE15", 0, 15},   // full: all lit
-      {"PHASE22", 0, 7},    // last quarter: left half lit
-      {"MAINICON", 0, 15},  // left half lit
+      {"PHASE1", 1, 0, false},     // new: all dark
+      {"PHASE8", 8, 15, false},    // first quarter: right half lit
+      {"PHASE15", 0, 15, true},    // full: all lit within a dark rim
+      {"PHASE22", 0, 7, false},    // last quarter: left half lit
+      {"MAINICON", 0, 15, false},  // left half lit
   };
   const MoonColours c = PhaseColours();
   for (const Case& k : cases) {
     const Picture& p = Must(k.Name);
     const std::vector<std::string> map = Map(p, c);
+    const std::vector<std::string> inner = Interior(map);
     int wrong = 0;
     for (int y = 0; y < p.Height; ++y) {
       for (int x = 0; x < p.Width; ++x) {
         if (map[y][x] == '.') continue;
-        const bool lit = x >= k.LitFrom && x <= k.LitTo;
+        const bool lit = x >= k.LitFrom && x <= k.LitTo && !(k.Rim && inner[y][x] == '.');
         if (map[y][x] != (lit ? 'l' : 'd')) ++wrong;
       }
     }
@@ -188,15 +218,41 @@ TEST(PhaseIcons, NewQuartersFullAndMainIcon) {
   }
 }
 
+// The lit part reaches the limb in the crescents and the quarters; the
+// gibbous and the full Moon (icons 9 to 21), whose limb would be mostly lit,
+// have a dark outline instead, so that they stand out on a light panel.
+TEST(PhaseIcons, GibbousAndFullHaveADarkRim) {
+  const MoonColours c = PhaseColours();
+  for (int n = 1; n <= 28; ++n) {
+    const std::vector<std::string> map = Map(Must(PhaseName(n)), c);
+    const std::set<char> outline = OutlineColours(map);
+    const bool rim = n >= 9 && n <= 21;
+    if (n == 1) {
+      EXPECT_EQ(outline, std::set<char>{'d'}) << PhaseName(n) << "\n" << Show(map);
+    } else if (rim) {
+      EXPECT_EQ(outline, std::set<char>{'d'}) << PhaseName(n) << " has no dark rim\n" << Show(map);
+    } else {
+      EXPECT_EQ(outline, (std::set<char>{'d', 'l'})) << PhaseName(n) << "'s lit part is off the limb\n" << Show(map);
+    }
+  }
+}
+
 // Waxing (1 to 15): the lit part grows from the right-hand edge, each icon's
 // lit pixels a strict superset of the one before. Waning (15 to 28): it
-// shrinks the same way.
+// shrinks the same way. Where the gibbous and the full Moon take part, the
+// pictures are compared within the outline, which those draw dark.
 TEST(PhaseIcons, LitPartGrowsThenShrinks) {
   const MoonColours c = PhaseColours();
-  std::vector<std::vector<std::string>> maps(29);
-  for (int n = 1; n <= 28; ++n) maps[n] = Map(Must(PhaseName(n)), c);
+  std::vector<std::vector<std::string>> whole(29), inner(29);
+  for (int n = 1; n <= 28; ++n) {
+    whole[n] = Map(Must(PhaseName(n)), c);
+    inner[n] = Interior(whole[n]);
+  }
+  auto rimmed = [](int n) { return n >= 9 && n <= 21; };
   for (int n = 1; n <= 15; ++n) {
-    // Along every row of a waxing icon, once lit always lit to the limb.
+    const auto& maps = rimmed(n) ? inner : whole;
+    // Along every row of a waxing icon, once lit always lit to the limb or
+    // the rim.
     for (const std::string& row : maps[n]) {
       const std::size_t firstLit = row.find('l');
       if (firstLit != std::string::npos) {
@@ -213,6 +269,7 @@ TEST(PhaseIcons, LitPartGrowsThenShrinks) {
     return true;
   };
   for (int n = 1; n < 28; ++n) {
+    const auto& maps = rimmed(n) || rimmed(n + 1) ? inner : whole;
     const bool waxing = n < 15;
     const auto& smaller = waxing ? maps[n] : maps[n + 1];
     const auto& larger = waxing ? maps[n + 1] : maps[n];
