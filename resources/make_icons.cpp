@@ -1,12 +1,14 @@
 // Writes the program icon as PNG files for the desktop's icon theme: the
-// embedded MAINICON picture scaled by nearest neighbour to each size asked
-// for, so it keeps its hard edges and its colours (a palette PNG with a
-// transparency chunk).
+// disc of the embedded MAINICON picture drawn afresh at each size asked for,
+// not blown up, in the picture's two colours with hard edges (a palette PNG
+// with a transparency chunk).
 //
 // make_icons OUTPUT_FOLDER SIZE...
 //   writes OUTPUT_FOLDER/<SIZE>x<SIZE>/apps/selvara.png for each SIZE.
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +89,35 @@ bool EncodePng(const platform::Picture& picture, Bytes* png) {
   return true;
 }
 
+// MAINICON's disc drawn at side x side pixels, the way the pictures are
+// drawn: a transparent margin of one pixel in 32 (at least one), a disc of
+// the pixels whose centre lies within 0.2 pixel less than half the width
+// left, and its left half lit. At 32 pixels this is MAINICON itself, at 16
+// the disc of the phase icons; the colours are the picture's own, lit and
+// dark read from its left and right halves.
+platform::Picture DrawMainIcon(const platform::Picture& icon, int side) {
+  const std::uint32_t clear = icon.At(0, 0);
+  const std::uint32_t lit = icon.At(icon.Width / 4, icon.Height / 2);
+  const std::uint32_t dark = icon.At(icon.Width * 3 / 4, icon.Height / 2);
+  const int margin = std::max(1, static_cast<int>(std::lround(side / 32.0)));
+  const double centre = side / 2.0;
+  const double radius = (side - 2 * margin) / 2.0 - 0.2;
+  platform::Picture out;
+  out.Name = icon.Name;
+  out.Width = side;
+  out.Height = side;
+  out.Pixels.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), clear);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      const double u = x + 0.5 - centre, v = y + 0.5 - centre;
+      if (u * u + v * v > radius * radius) continue;
+      out.Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(side) + static_cast<std::size_t>(x)] =
+          u < 0 ? lit : dark;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,7 +140,7 @@ int main(int argc, char** argv) {
     }
     const int n = static_cast<int>(size);
     Bytes png;
-    if (!EncodePng(platform::ScalePicture(*icon, n, n), &png)) {
+    if (!EncodePng(DrawMainIcon(*icon, n), &png)) {
       std::fprintf(stderr, "make_icons: cannot encode the %dx%d icon\n", n, n);
       return 1;
     }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the Moon pictures of Selvara as XPM files: the 28 phase icons
-PHASE1..PHASE28 (16 x 16) and the main icon MAINICON (32 x 32).
+PHASE1..PHASE28 (16 x 16) and the main icon MAINICON (32 x 32); and the
+main icon for the icon theme's scalable size, selvara.svg.
 
 Run from anywhere with python3; the files are written beside this script.
 With --png DIR it also writes each picture as a PNG scaled up 16 times (the
@@ -212,6 +213,22 @@ def png_bytes(rows, scale):
             + chunk(b"IEND", b""))
 
 
+def svg_text():
+    """The program icon for the icon theme's scalable size: MAINICON's disc
+    drawn as a circle, 30 of 32 units across, its left half lit. The dark
+    disc is drawn whole and the lit half over it, so that no seam of the
+    panel shows between the halves at any scale."""
+    c, r = 16, 15
+    return "\n".join([
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        '<svg xmlns="http://www.w3.org/2000/svg" version="1.1" width="32" height="32" viewBox="0 0 32 32">',
+        '  <title>Selvara</title>',
+        '  <circle cx="%d" cy="%d" r="%d" fill="%s"/>' % (c, c, r, DARK),
+        '  <path d="M %d %d A %d %d 0 0 0 %d %d Z" fill="%s"/>' % (c, c - r, r, r, c, c + r, LIT),
+        '</svg>',
+    ]) + "\n"
+
+
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
     png_dir = None
@@ -227,6 +244,8 @@ def main(argv):
             os.makedirs(png_dir, exist_ok=True)
             with open(os.path.join(png_dir, name + ".png"), "wb") as f:
                 f.write(png_bytes(rows, 16))
+    with open(os.path.join(here, "selvara.svg"), "w", encoding="ascii", newline="\n") as f:
+        f.write(svg_text())
     return 0
 
 

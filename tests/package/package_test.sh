@@ -77,6 +77,7 @@ icon_sizes="16 22 24 32 48 64 128 256"
 for n in $icon_sizes; do
   grep -qxF "/usr/share/icons/hicolor/${n}x${n}/apps/selvara.png" "$scratch/files" || fail "the package lacks the ${n}x${n} icon"
 done
+grep -qxF "/usr/share/icons/hicolor/scalable/apps/selvara.svg" "$scratch/files" || fail "the package lacks the scalable icon"
 bins=$(grep '^/usr/bin/.' "$scratch/files" | LC_ALL=C sort | tr '\n' ' ')
 [ "$bins" = "/usr/bin/selvara /usr/bin/selvara-status " ] || fail "bin holds $bins"
 grep -iE 'test|bench|demo|gtest|gmock|\.a$|\.h$|cmake' "$scratch/files" | sed 's/^/    unexpected: /' | grep . && fail "the package holds files of the build or the tests"
@@ -195,11 +196,31 @@ for page in selvara selvara-status; do
 done
 
 # The icons: PNG files of the size their folder names, with whole chunks,
-# and no colours beyond the two of the picture and transparency.
-python3 - "$root/usr/share/icons/hicolor" $icon_sizes <<'EOF' || fail "an icon file is not as it should be"
-import struct, sys, zlib
-folder, sizes = sys.argv[1], [int(s) for s in sys.argv[2:]]
+# and no colours beyond the two of the picture and transparency; each a
+# round disc drawn at its size, its left half lit, the 32 pixel one the
+# program's MAINICON picture and the 16 pixel one the disc of the phase
+# icons (the last quarter, PHASE22); and the scalable icon well-formed, in
+# the picture's colours.
+python3 - "$root/usr/share/icons/hicolor" "$source_dir/resources" $icon_sizes <<'EOF' || fail "an icon file is not as it should be"
+import math, re, struct, sys, zlib
+import xml.etree.ElementTree as ET
+folder, pictures, sizes = sys.argv[1], sys.argv[2], [int(s) for s in sys.argv[3:]]
 bad = 0
+
+def read_xpm(name):
+    """Rows of (r, g, b) or None (transparent) of resources/NAME.xpm."""
+    strings = re.findall(r'"([^"]*)"', open(f"{pictures}/{name}.xpm").read())
+    width, height, count = (int(v) for v in strings[0].split()[:3])
+    colours = {}
+    for entry in strings[1:1 + count]:
+        value = entry[1:].split()[-1]
+        colours[entry[0]] = None if value.lower() == "none" else bytes.fromhex(value[1:])
+    return [[colours[ch] for ch in row] for row in strings[1 + count:1 + count + height]]
+
+main_icon = read_xpm("MAINICON")
+want_colours = {c for row in main_icon for c in row if c is not None}
+expected = {32: main_icon, 16: read_xpm("PHASE22")}
+
 for n in sizes:
     path = f"{folder}/{n}x{n}/apps/selvara.png"
     data = open(path, "rb").read()
@@ -225,9 +246,74 @@ for n in sizes:
     opaque = {c for c, a in used if a == 255}
     clear = [a for c, a in used if a == 0]
     if len(opaque) != 2 or not clear or len(used) != 3:
-        print(path, "uses", sorted(used)); bad += 1
+        print(path, "uses", sorted(used)); bad += 1; continue
+    if opaque != want_colours:
+        print(path, "has the colours", sorted(c.hex() for c in opaque), "not MAINICON's"); bad += 1
+    picture = [[palette[3 * i:3 * i + 3] if (alpha[i] if i < len(alpha) else 255) else None for i in r[1:]]
+               for r in rows]
+    if n in expected and picture != expected[n]:
+        print(path, "is not the", n, "pixel picture it should be"); bad += 1
+    # Round: the same under a quarter turn; as wide as 30/32 of the side
+    # give or take the margin's rounding; its area that of its circle.
+    opaque_at = [[p is not None for p in r] for r in picture]
+    if opaque_at != [list(r) for r in zip(*opaque_at[::-1])]:
+        print(path, "is not the same under a quarter turn"); bad += 1
+    across = max(sum(r) for r in opaque_at)
+    if abs(across - n * 30 / 32) > 1.5:
+        print(path, "has a disc", across, "pixels across"); bad += 1
+    area = sum(map(sum, opaque_at))
+    if abs(area - math.pi * (across / 2) ** 2) > math.pi * across / 2:  # half a pixel round the edge
+        print(path, "has a disc of", area, "pixels,", across, "across"); bad += 1
+    # The left half lit, the right half dark: one colour each side of the
+    # middle, the left one the lit (lighter) one.
+    left = {p for r in picture for p in r[:n // 2] if p is not None}
+    right = {p for r in picture for p in r[n // 2:] if p is not None}
+    if len(left) != 1 or len(right) != 1 or sum(min(left)) <= sum(min(right)):
+        print(path, "is not lit on the left half"); bad += 1
+
+svg = f"{folder}/scalable/apps/selvara.svg"
+try:
+    root = ET.parse(svg).getroot()
+except (OSError, ET.ParseError) as error:
+    print(svg, "does not read as XML:", error); sys.exit(1)
+if root.tag != "{http://www.w3.org/2000/svg}svg":
+    print(svg, "is no SVG drawing but", root.tag); bad += 1
+fills = {bytes.fromhex(e.get("fill")[1:]) for e in root.iter() if (e.get("fill") or "").startswith("#")}
+if fills != want_colours:
+    print(svg, "is drawn in", sorted(f.hex() for f in fills), "not in MAINICON's colours"); bad += 1
 sys.exit(1 if bad else 0)
 EOF
+# The scalable icon drawn at 32 pixels by a real SVG renderer covers
+# MAINICON's disc: opaque pixels of the picture are drawn, transparent ones
+# not wholly, and those inside the edge (wholly covered, and so are their
+# four neighbours) are the picture's colour.
+if command -v rsvg-convert >/dev/null 2>&1 && command -v convert >/dev/null 2>&1; then
+  rsvg-convert -w 32 -h 32 "$root/usr/share/icons/hicolor/scalable/apps/selvara.svg" -o "$scratch/svg32.png" &&
+    convert "$scratch/svg32.png" -depth 8 "rgba:$scratch/svg32.rgba" || fail "rsvg-convert cannot draw the scalable icon"
+  python3 - "$scratch/svg32.rgba" "$source_dir/resources/MAINICON.xpm" <<'EOF' || fail "the scalable icon does not draw as MAINICON"
+import re, sys
+raw = open(sys.argv[1], "rb").read()
+strings = re.findall(r'"([^"]*)"', open(sys.argv[2]).read())
+count = int(strings[0].split()[2])
+colours = {e[0]: (None if e.split()[-1].lower() == "none" else bytes.fromhex(e.split()[-1][1:])) for e in strings[1:1 + count]}
+rows = strings[1 + count:1 + count + 32]
+def pixel(x, y):
+    return raw[4 * (32 * y + x):4 * (32 * y + x) + 4] if 0 <= x < 32 and 0 <= y < 32 else bytes(4)
+wrong = []
+for y in range(32):
+    for x in range(32):
+        r, g, b, a = pixel(x, y)
+        want = colours[rows[y][x]]
+        inside = all(pixel(x + dx, y + dy)[3] == 255 for dx, dy in ((0, 0), (1, 0), (-1, 0), (0, 1), (0, -1)))
+        if (want is None and a == 255) or (want is not None and a == 0) or (inside and bytes((r, g, b)) != want):
+            wrong.append((x, y, bytes((r, g, b, a)).hex()))
+if len(raw) != 32 * 32 * 4 or wrong:
+    print("scalable icon at 32 pixels:", len(raw), "bytes; differs at", wrong[:8])
+    sys.exit(1)
+EOF
+else
+  echo "note: rsvg-convert is not installed; the scalable icon is not drawn"
+fi
 
 # On the machine itself, only when asked: apt-get installs the package with
 # its dependencies, the programs run from PATH, and the package is removed.
