@@ -1,5 +1,6 @@
 #include "cli/iso8601.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/runtime/datetime.h"
@@ -28,6 +29,16 @@ bool Expect(const std::string& text, std::size_t* i, char c) {
   return true;
 }
 
+// The universal times that can be read and written: the years 1583 to 9998,
+// in milliseconds since 1899-12-30 00:00.
+constexpr int FirstYear = 1583, LastYear = 9998;
+constexpr std::int64_t MillisecondsPerDay = 86400000;
+constexpr std::int64_t FirstMillisecond = platform::DaysFromCivil(FirstYear, 1, 1) * MillisecondsPerDay;
+constexpr std::int64_t EndMillisecond = platform::DaysFromCivil(LastYear + 1, 1, 1) * MillisecondsPerDay;
+constexpr const char* RangeMessage =
+    "the year must lie between 1583 and 9998 in universal time "
+    "(1583-01-01T00:00:00.000Z to 9998-12-31T23:59:59.999Z)";
+
 int DaysInMonth(int year, int month) {
   static constexpr int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -38,7 +49,7 @@ int DaysInMonth(int year, int month) {
 
 bool ParseIsoInstant(const std::string& text, DateTime* universal, std::string* why) {
   std::size_t i = 0;
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
   const char* form = "expected YYYY-MM-DDTHH:MM[:SS[.fff]] with Z or an offset such as +01:00";
   if (!Digits(text, &i, 4, &year) || !Expect(text, &i, '-') || !Digits(text, &i, 2, &month) ||
       !Expect(text, &i, '-') || !Digits(text, &i, 2, &day)) {
@@ -54,7 +65,6 @@ bool ParseIsoInstant(const std::string& text, DateTime* universal, std::string* 
     *why = form;
     return false;
   }
-  long double fraction = 0;
   if (i < text.size() && text[i] == ':') {
     ++i;
     if (!Digits(text, &i, 2, &second)) {
@@ -63,17 +73,21 @@ bool ParseIsoInstant(const std::string& text, DateTime* universal, std::string* 
     }
     if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
       ++i;
-      long double scale = 0.1L;
-      std::size_t start = i;
+      // The fraction to the millisecond, half a millisecond rounded up: the
+      // instant reported is then exactly the instant read.
+      const std::size_t start = i;
       while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-        fraction += (text[i] - '0') * scale;
-        scale /= 10;
+        const int digit = text[i] - '0';
+        const std::size_t place = i - start;
+        if (place < 3) millisecond = millisecond * 10 + digit;
+        if (place == 3 && digit >= 5) ++millisecond;
         ++i;
       }
       if (i == start) {
         *why = form;
         return false;
       }
+      for (std::size_t place = i - start; place < 3; ++place) millisecond *= 10;
     }
   }
   int offsetMinutes = 0;
@@ -106,8 +120,11 @@ bool ParseIsoInstant(const std::string& text, DateTime* universal, std::string* 
     *why = form;
     return false;
   }
-  if (year < 1583 || year > 9998) {
-    *why = "the year must lie between 1583 and 9998";
+  // A local year one beyond either end can still name a universal time
+  // inside the range (1582-12-31T23:00-01:00 is 1583-01-01T00:00Z); the
+  // range itself is checked on the universal time below.
+  if (year < FirstYear - 1 || year > LastYear + 1) {
+    *why = RangeMessage;
     return false;
   }
   if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 || minute > 59 ||
@@ -115,8 +132,15 @@ bool ParseIsoInstant(const std::string& text, DateTime* universal, std::string* 
     *why = "no such date or time";
     return false;
   }
-  const long double seconds = ((hour * 60.0L + minute) * 60 + second + fraction) - offsetMinutes * 60.0L;
-  *universal = static_cast<DateTime>(platform::EncodeDate(year, month, day) + seconds / 86400);
+  const std::int64_t local =
+      platform::DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * MillisecondsPerDay +
+      ((hour * 60LL + minute) * 60 + second) * 1000 + millisecond;
+  const std::int64_t ms = local - offsetMinutes * 60000LL;
+  if (ms < FirstMillisecond || ms >= EndMillisecond) {
+    *why = RangeMessage;
+    return false;
+  }
+  *universal = static_cast<DateTime>(ms) / static_cast<DateTime>(MillisecondsPerDay);
   return true;
 }
 

@@ -9,11 +9,14 @@
 namespace selvara {
 
 // YYYY-MM-DDTHH:MM[:SS[.fraction]] followed by Z, +HH:MM, -HH:MM, +HHMM or
-// +HH ("T" may also be a blank). The year must lie in 1583..9998. False,
-// with the reason in *why, for anything else.
+// +HH ("T" may also be a blank), read to the millisecond (a finer fraction
+// is rounded, half up). The universal time must lie in the years 1583 to
+// 9998, so that every instant read can be written back and read again to
+// the same value. False, with the reason in *why, for anything else.
 bool ParseIsoInstant(const std::string& text, DateTime* universal, std::string* why);
 
-// "2004-12-12T01:30:02.930Z", rounded to the millisecond.
+// "2004-12-12T01:30:02.930Z", rounded to the millisecond; empty outside the
+// years 1 to 9999.
 std::string FormatIsoInstant(DateTime universal);
 
 }  // namespace selvara

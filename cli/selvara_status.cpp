@@ -1,17 +1,23 @@
 // selvara-status: the tray's thirteen status lines, or the whole report as
 // JSON, for now or a given instant, at the default place or a given one.
+#include <unistd.h>
+
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "cli/escaped_text.h"
 #include "cli/iso8601.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/numbers.h"
 #include "report/location.h"
+#include "report/shown_icon.h"
 #include "report/snapshot.h"
 
 #ifndef SELVARA_VERSION
@@ -22,11 +28,12 @@ namespace selvara {
 namespace {
 
 constexpr const char* Program = "selvara-status";
+constexpr int OutputError = 1;
 constexpr int UsageError = 2;
 
 void PrintHelp() {
   std::cout <<
-      "Usage: selvara-status [--at INSTANT] [--json] [--] [NAME... LATITUDE LONGITUDE]\n"
+      "Usage: selvara-status [--at INSTANT] [--json] [--pretty] [--] [NAME... LATITUDE LONGITUDE]\n"
       "\n"
       "Prints the Moon's status lines as the Selvara tray menu shows them: the phase\n"
       "with its illuminated percentage, the Moon's age, this lunation's phases, and\n"
@@ -43,7 +50,10 @@ void PrintHelp() {
       "  --at INSTANT  report for INSTANT instead of now: ISO 8601 with Z or an offset,\n"
       "                seconds and fractions optional (2004-12-21T00:00Z,\n"
       "                2024-03-15T19:30:00+01:00)\n"
-      "  --json        print one JSON object (also usable as a status-bar module)\n"
+      "  --json        print the report as one JSON object on one line (also usable\n"
+      "                as a status bar's custom module)\n"
+      "  --pretty      print the same JSON object indented over several lines, for\n"
+      "                people (implies --json)\n"
       "  --help        print this help and exit\n"
       "  --version     print the version and exit\n"
       "  --            end of options: what follows is the place\n"
@@ -53,11 +63,15 @@ void PrintHelp() {
       "  selvara-status Home 59.91 -10.75\n"
       "  selvara-status --at 2004-12-21T00:00Z --json Old Harbour Light 40.71 74.01\n"
       "\n"
-      "Exit status: 0 on success, 2 for bad input.\n";
+      "Exit status: 0 on success, 1 when standard output cannot be written, 2 for\n"
+      "bad input.\n";
 }
 
+// A message about bad input. It may quote the user's text, so control
+// characters and escape sequences in it are shown escaped, never sent to
+// the terminal.
 int Fail(const std::string& message) {
-  std::cerr << Program << ": " << message << "\n"
+  std::cerr << Program << ": " << EscapeControls(message, LocaleIsUtf8()) << "\n"
             << "Try '" << Program << " --help' for more information.\n";
   return UsageError;
 }
@@ -76,7 +90,10 @@ std::string PhaseClass(std::int32_t percent, bool waxing) {
   return out;
 }
 
-nlohmann::ordered_json ReportJson(const std::string& caption, const StatusSnapshot& s) {
+// The report as one object. icon is the picture the tray shows at the place
+// (mirrored south of the equator); alt names the phase and its half,
+// "gibbous-moon-waxing", for a status bar to choose its own glyph by.
+nlohmann::ordered_json ReportJson(const std::string& caption, const LocationRecord& place, const StatusSnapshot& s) {
   nlohmann::ordered_json lines = nlohmann::ordered_json::array();
   std::string tooltip;
   for (int i = 0; i < 13; ++i) {
@@ -100,16 +117,19 @@ nlohmann::ordered_json ReportJson(const std::string& caption, const StatusSnapsh
   };
   std::string text = s.Lines[0];
   while (!text.empty() && text.back() == ' ') text.pop_back();
+  const std::string phase = PhaseClass(p.Percent, p.Waxing);
+  const char* half = p.Waxing ? "waxing" : "waning";
   return nlohmann::ordered_json{
       {"text", text},
+      {"alt", phase + "-" + half},
       {"tooltip", tooltip},
-      {"class", nlohmann::ordered_json::array({PhaseClass(p.Percent, p.Waxing), p.Waxing ? "waxing" : "waning"})},
+      {"class", nlohmann::ordered_json::array({phase, half})},
       {"percentage", p.Percent},
       {"location", caption},
       {"at", FormatIsoInstant(p.Now)},
       {"lines", lines},
       {"tip", s.Lines[0]},
-      {"icon", s.Icon},
+      {"icon", ShownPhaseIcon(s.Icon, place.Latitude)},
       {"percent", p.Percent},
       {"waxing", p.Waxing},
       {"age_days", static_cast<double>(p.Age)},
@@ -123,7 +143,7 @@ int Run(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   platform::LoadRegionalSettings();
 
-  bool json = false, haveAt = false;
+  bool json = false, pretty = false, haveAt = false;
   DateTime at = 0;
   std::vector<std::string> place;
   bool options = true;
@@ -139,6 +159,8 @@ int Run(int argc, char** argv) {
       return 0;
     } else if (options && a == "--json") {
       json = true;
+    } else if (options && a == "--pretty") {
+      json = pretty = true;
     } else if (options && (a == "--at" || a.rfind("--at=", 0) == 0)) {
       std::string value;
       if (a == "--at") {
@@ -171,22 +193,53 @@ int Run(int argc, char** argv) {
   ComputeStatus(at, location.Latitude, location.Longitude, &snapshot);
 
   if (json) {
-    std::cout << ReportJson(caption, snapshot).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    // One line unless pretty: a status bar reads one object per line.
+    std::cout << ReportJson(caption, location, snapshot)
+                     .dump(pretty ? 2 : -1, ' ', false, nlohmann::json::error_handler_t::replace)
+              << "\n";
   } else {
     for (int i = 0; i < 13; ++i) std::cout << snapshot.Lines[i] << "\n";
   }
-  std::cout.flush();
-  return std::cout.good() ? 0 : 1;
+  return 0;
+}
+
+// Flushes and closes standard output. Every write goes through the C
+// library's buffer, which keeps the error of a failed write, so a full disc
+// or a closed pipe is seen here even when the write that failed came
+// earlier. False, with the reason in *why where one is known, when any
+// write or the close failed; a standard output that was never open and
+// never written is no error.
+bool CloseStandardOutput(std::string* why) {
+  errno = 0;
+  if (!std::cout.flush().good() || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (errno != 0) *why = std::strerror(errno);
+    return false;
+  }
+  // Closing the descriptor rather than the stream: the stream stays valid
+  // for the library's own flush at exit, which then has nothing to write.
+  if (close(STDOUT_FILENO) != 0 && errno != EBADF) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 }  // namespace selvara
 
 int main(int argc, char** argv) {
+  int status = 0;
   try {
-    return selvara::Run(argc, argv);
+    status = selvara::Run(argc, argv);
   } catch (const std::exception& e) {
-    std::cerr << "selvara-status: " << e.what() << "\n";
-    return 1;
+    std::cerr << selvara::Program << ": " << e.what() << "\n";
+    status = 1;
   }
+  std::string why;
+  if (!selvara::CloseStandardOutput(&why)) {
+    std::cerr << selvara::Program << ": error writing to standard output" << (why.empty() ? "" : ": ") << why
+              << "\n";
+    if (status == 0) status = selvara::OutputError;
+  }
+  return status;
 }

@@ -1,0 +1,16 @@
+// The phase picture the tray shows at a place: the icon of the phase, or
+// its mirror south of the equator, where the Moon's lit side is the other.
+#pragma once
+
+#include <cstdint>
+
+#include "astro/numeric.h"
+
+namespace selvara {
+
+// The number n of the picture "PHASE" n shown for the phase icon iconNumber
+// (1 to 28) at latitude (degrees, north positive): iconNumber itself, or
+// MirroredPhaseIcon(iconNumber) for a latitude below 0.
+std::int32_t ShownPhaseIcon(std::int32_t iconNumber, Extended latitude);
+
+}  // namespace selvara
