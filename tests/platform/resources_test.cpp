@@ -227,10 +227,8 @@ TEST(PhaseIcons, GibbousAndFullHaveADarkRim) {
     const std::vector<std::string> map = Map(Must(PhaseName(n)), c);
     const std::set<char> outline = OutlineColours(map);
     const bool rim = n >= 9 && n <= 21;
-    if (n == 1) {
-      EXPECT_EQ(outline, std::set<char>{'d'}) << PhaseName(n) << "\n" << Show(map);
-    } else if (rim) {
-      EXPECT_EQ(outline, std::set<char>{'d'}) << PhaseName(n) << " has no dark rim\n" << Show(map);
+    if (n == 1 || rim) {
+      EXPECT_EQ(outline, std::set<char>{'d'}) << PhaseName(n) << "'s outline is not all dark\n" << Show(map);
     } else {
       EXPECT_EQ(outline, (std::set<char>{'d', 'l'})) << PhaseName(n) << "'s lit part is off the limb\n" << Show(map);
     }
