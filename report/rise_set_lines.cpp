@@ -2,6 +2,8 @@
 // current universal-time day.
 #include "report/rise_set_lines.h"
 
+#include <cmath>
+
 #include "astro/local_time.h"
 #include "astro/rise_transit_set.h"
 #include "report/location.h"
@@ -30,6 +32,12 @@ constexpr EventLine EventLines[6] = {
     {SunSet, "Set:                     ", "Set: ---"},
 };
 
+// The universal-time day an instant falls on: its day number rounded down,
+// so that an instant before 1899-12-30 (a negative DateTime) counts to the
+// day it lies in, as every later one does. Raises as Trunc does for a value
+// out of range or not a number.
+std::int64_t DayOf(Extended t) { return Trunc(floorl(t)); }
+
 // The event on day D: tried for D, then, when the result lies before D, for
 // D + 1, then, when the result held lies after D, for D - 1. Each call
 // computes for a whole day.
@@ -37,9 +45,9 @@ void WriteEventLine(std::int32_t day, Extended latitude, Extended longitude, int
                     RiseSetEvents* events) {
   const EventLine& e = EventLines[index];
   DateTime t = e.Event(day, latitude, longitude);
-  if (Trunc(t) < day) t = e.Event(day + 1, latitude, longitude);
-  if (Trunc(t) > day) t = e.Event(day - 1, latitude, longitude);
-  events->Found[index] = Trunc(t) == day;
+  if (DayOf(t) < day) t = e.Event(day + 1, latitude, longitude);
+  if (DayOf(t) > day) t = e.Event(day - 1, latitude, longitude);
+  events->Found[index] = DayOf(t) == day;
   events->Instant[index] = t;
   lines[7 + index] = events->Found[index] ? e.Label + FormatLocalDateTime(t) : e.NoEvent;
 }
@@ -67,7 +75,7 @@ void WriteRiseSetLines(DateTime now, Extended latitude, Extended longitude, std:
   *events = RiseSetEvents{};
   std::int32_t day = 0;
   try {
-    day = Trunc32(now);
+    day = Trunc32(floorl(now));
   } catch (...) {
     for (int i = 0; i < 6; ++i) lines[7 + i] = EventLines[i].NoEvent;
     return;

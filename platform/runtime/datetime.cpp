@@ -112,17 +112,19 @@ DateTime SystemTimeToDateTime(const SYSTEMTIME& st) {
 
 namespace {
 
-ClockFunction& ReplacedClock() {
+ClockFunction& Clock() {
   static ClockFunction clock = nullptr;
   return clock;
 }
 
 }  // namespace
 
-void SetClock(ClockFunction clock) { ReplacedClock() = clock; }
+void SetClock(ClockFunction clock) { Clock() = clock; }
+
+ClockFunction ReplacedClock() { return Clock(); }
 
 DateTime Now() {
-  if (ReplacedClock() != nullptr) return ReplacedClock()();
+  if (Clock() != nullptr) return Clock()();
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   std::tm local{};

@@ -63,6 +63,8 @@ DateTime Now();
 // null puts the system clock back.
 using ClockFunction = DateTime (*)();
 void SetClock(ClockFunction clock);
+// The clock set by SetClock, or null while the system clock runs.
+ClockFunction ReplacedClock();
 
 // The user's regional settings for dates, times and numbers, read from the
 // C library's locale (LC_TIME, LC_NUMERIC) by LoadRegionalSettings. The

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "astro/local_time.h"
@@ -32,6 +33,162 @@ std::string Narrow(const platform::WCHAR* w) {
   std::string s;
   for (; *w != 0; ++w) s += static_cast<char>(*w);
   return s;
+}
+
+// A local clock time, as the run-time's clock gives it.
+DateTime Local(int y, int mo, int d, int h, int mi) { return Utc(y, mo, d, h, mi, 0); }
+
+// Replaces the run-time's clock by a fixed local time for the length of a
+// scope.
+class ScopedClock {
+ public:
+  explicit ScopedClock(DateTime local) {
+    Value = local;
+    platform::SetClock([] { return Value; });
+  }
+  ~ScopedClock() { platform::SetClock(nullptr); }
+  ScopedClock(const ScopedClock&) = delete;
+  ScopedClock& operator=(const ScopedClock&) = delete;
+
+ private:
+  static inline DateTime Value = 0;
+};
+
+// The offset of the rules in force at the clock's time, in zones that changed
+// their standard offset (before and after each change), in ordinary zones, and
+// on the days of a change in both hemispheres, where a skipped local time is
+// read with the offset in force before the change and a repeated one is the
+// earlier instant. Now (the clock's local time plus UtcBiasMinutes / 1440)
+// must be the universal time of that local time. The universal times, the
+// standard offsets in force and the abbreviations were computed with Python's
+// zoneinfo by tests/reference/zone_offsets.py.
+TEST(UtcBiasMinutes, RulesInForceAtTheClocksTime) {
+  const struct {
+    const char* Zone;
+    DateTime Clock;
+    DateTime Universal;
+    std::int32_t StandardBias;
+    bool Daylight;
+    const char* Name;
+  } cases[] = {
+      // tz database 2025b
+      {"America/Whitehorse", Local(2020, 1, 15, 12, 0), Utc(2020, 1, 15, 20, 0, 0), 480, false, "PST"},
+      {"America/Whitehorse", Local(2020, 6, 15, 12, 0), Utc(2020, 6, 15, 19, 0, 0), 480, true, "PDT"},
+      {"America/Whitehorse", Local(2020, 10, 31, 23, 30), Utc(2020, 11, 1, 6, 30, 0), 480, true, "PDT"},
+      {"America/Whitehorse", Local(2020, 11, 1, 0, 30), Utc(2020, 11, 1, 7, 30, 0), 420, false, "MST"},
+      {"America/Whitehorse", Local(2020, 12, 15, 12, 0), Utc(2020, 12, 15, 19, 0, 0), 420, false, "MST"},
+      {"America/Dawson", Local(2020, 6, 15, 12, 0), Utc(2020, 6, 15, 19, 0, 0), 480, true, "PDT"},
+      {"America/Dawson", Local(2020, 12, 15, 12, 0), Utc(2020, 12, 15, 19, 0, 0), 420, false, "MST"},
+      {"Asia/Amman", Local(2022, 1, 15, 15, 0), Utc(2022, 1, 15, 13, 0, 0), -120, false, "EET"},
+      {"Asia/Amman", Local(2022, 7, 15, 15, 0), Utc(2022, 7, 15, 12, 0, 0), -120, true, "EEST"},
+      {"Asia/Amman", Local(2022, 11, 15, 15, 0), Utc(2022, 11, 15, 12, 0, 0), -180, false, "+03"},
+      {"Asia/Damascus", Local(2022, 7, 15, 15, 0), Utc(2022, 7, 15, 12, 0, 0), -120, true, "EEST"},
+      {"Asia/Damascus", Local(2022, 11, 15, 15, 0), Utc(2022, 11, 15, 12, 0, 0), -180, false, "+03"},
+      {"Europe/Istanbul", Local(2016, 1, 15, 12, 0), Utc(2016, 1, 15, 10, 0, 0), -120, false, "EET"},
+      {"Europe/Istanbul", Local(2016, 7, 15, 12, 0), Utc(2016, 7, 15, 9, 0, 0), -120, true, "EEST"},
+      {"Europe/Istanbul", Local(2016, 11, 15, 12, 0), Utc(2016, 11, 15, 9, 0, 0), -180, false, "+03"},
+      {"America/Ciudad_Juarez", Local(2022, 7, 15, 12, 0), Utc(2022, 7, 15, 18, 0, 0), 420, true, "MDT"},
+      {"America/Ciudad_Juarez", Local(2022, 11, 15, 12, 0), Utc(2022, 11, 15, 18, 0, 0), 360, false, "CST"},
+      {"America/Ciudad_Juarez", Local(2022, 12, 15, 12, 0), Utc(2022, 12, 15, 19, 0, 0), 420, false, "MST"},
+      {"America/Ciudad_Juarez", Local(2023, 7, 15, 12, 0), Utc(2023, 7, 15, 18, 0, 0), 420, true, "MDT"},
+      {"Pacific/Apia", Local(2011, 6, 15, 12, 0), Utc(2011, 6, 15, 23, 0, 0), 660, false, "-11"},
+      {"Pacific/Apia", Local(2011, 12, 29, 12, 0), Utc(2011, 12, 29, 22, 0, 0), 660, true, "-10"},
+      {"Pacific/Apia", Local(2011, 12, 31, 12, 0), Utc(2011, 12, 30, 22, 0, 0), -780, true, "+14"},
+      {"Pacific/Apia", Local(2012, 6, 15, 12, 0), Utc(2012, 6, 14, 23, 0, 0), -780, false, "+13"},
+      {"Europe/Berlin", Local(2004, 12, 21, 12, 0), Utc(2004, 12, 21, 11, 0, 0), -60, false, "CET"},
+      {"Europe/Berlin", Local(2004, 6, 21, 12, 0), Utc(2004, 6, 21, 10, 0, 0), -60, true, "CEST"},
+      {"America/New_York", Local(2004, 12, 21, 12, 0), Utc(2004, 12, 21, 17, 0, 0), 300, false, "EST"},
+      {"America/New_York", Local(2004, 7, 4, 12, 0), Utc(2004, 7, 4, 16, 0, 0), 300, true, "EDT"},
+      {"Asia/Kolkata", Local(2004, 12, 21, 12, 0), Utc(2004, 12, 21, 6, 30, 0), -330, false, "IST"},
+      {"Australia/Sydney", Local(2024, 1, 15, 12, 0), Utc(2024, 1, 15, 1, 0, 0), -600, true, "AEDT"},
+      {"Australia/Sydney", Local(2024, 7, 15, 12, 0), Utc(2024, 7, 15, 2, 0, 0), -600, false, "AEST"},
+      {"Europe/London", Local(2004, 12, 21, 12, 0), Utc(2004, 12, 21, 12, 0, 0), 0, false, "GMT"},
+      {"Europe/London", Local(2004, 6, 21, 12, 0), Utc(2004, 6, 21, 11, 0, 0), 0, true, "BST"},
+      {"Europe/Berlin", Local(2024, 3, 31, 1, 30), Utc(2024, 3, 31, 0, 30, 0), -60, false, "CET"},
+      {"Europe/Berlin", Local(2024, 3, 31, 2, 30), Utc(2024, 3, 31, 1, 30, 0), -60, false, "CET"},
+      {"Europe/Berlin", Local(2024, 3, 31, 3, 30), Utc(2024, 3, 31, 1, 30, 0), -60, true, "CEST"},
+      {"Europe/Berlin", Local(2024, 10, 27, 1, 30), Utc(2024, 10, 26, 23, 30, 0), -60, true, "CEST"},
+      {"Europe/Berlin", Local(2024, 10, 27, 2, 30), Utc(2024, 10, 27, 0, 30, 0), -60, true, "CEST"},
+      {"Europe/Berlin", Local(2024, 10, 27, 3, 30), Utc(2024, 10, 27, 2, 30, 0), -60, false, "CET"},
+      {"America/New_York", Local(2024, 3, 10, 2, 30), Utc(2024, 3, 10, 7, 30, 0), 300, false, "EST"},
+      {"America/New_York", Local(2024, 11, 3, 1, 30), Utc(2024, 11, 3, 5, 30, 0), 300, true, "EDT"},
+      {"Australia/Sydney", Local(2024, 4, 7, 1, 30), Utc(2024, 4, 6, 14, 30, 0), -600, true, "AEDT"},
+      {"Australia/Sydney", Local(2024, 4, 7, 2, 30), Utc(2024, 4, 6, 15, 30, 0), -600, true, "AEDT"},
+      {"Australia/Sydney", Local(2024, 4, 7, 3, 30), Utc(2024, 4, 6, 17, 30, 0), -600, false, "AEST"},
+      {"Australia/Sydney", Local(2024, 10, 6, 1, 30), Utc(2024, 10, 5, 15, 30, 0), -600, false, "AEST"},
+      {"Australia/Sydney", Local(2024, 10, 6, 2, 30), Utc(2024, 10, 5, 16, 30, 0), -600, false, "AEST"},
+      {"Australia/Sydney", Local(2024, 10, 6, 3, 30), Utc(2024, 10, 5, 16, 30, 0), -600, true, "AEDT"},
+  };
+  for (const auto& c : cases) {
+    ScopedZone zone(c.Zone);
+    ScopedClock clock(c.Clock);
+    SCOPED_TRACE(std::string(c.Zone) + " at local " + platform::DateTimeToString(c.Clock));
+    platform::TIME_ZONE_INFORMATION info{};
+    const platform::DWORD id = platform::GetTimeZoneInformation(&info);
+    ASSERT_NE(id, platform::TIME_ZONE_ID_INVALID);
+    EXPECT_EQ(id == platform::TIME_ZONE_ID_DAYLIGHT, c.Daylight);
+    EXPECT_EQ(info.Bias, c.StandardBias);
+    EXPECT_EQ(Narrow(id == platform::TIME_ZONE_ID_DAYLIGHT ? info.DaylightName : info.StandardName), c.Name);
+    const DateTime now = platform::Now() + UtcBiasMinutes() / 1440.0;
+    EXPECT_NEAR((now - c.Universal) * 86400, 0, 0.001) << platform::DateTimeToString(now);
+  }
+}
+
+// Whether the rules in force have daylight saving at all: not once a zone has
+// left it for good, although its last summer lies in the same year; again in a
+// standard period that ends in a summer of the new rules. The dates are the
+// changes that began and will end the current period, each as the local time
+// of the second before it, as zdump -v prints it.
+TEST(GetTimeZoneInformation, DaylightSavingOfTheRulesInForce) {
+  const struct {
+    const char* Zone;
+    DateTime Clock;
+    platform::DWORD Id;
+    std::int32_t Bias, DaylightBias;
+    const char *StandardName, *DaylightName;
+    DateTime StandardDate, DaylightDate;  // local, 0 for none
+  } cases[] = {
+      {"Asia/Amman", Local(2022, 11, 15, 15, 0), platform::TIME_ZONE_ID_UNKNOWN, -180, 0, "+03", "", 0, 0},
+      {"Asia/Damascus", Local(2022, 11, 15, 15, 0), platform::TIME_ZONE_ID_UNKNOWN, -180, 0, "+03", "", 0, 0},
+      {"Europe/Istanbul", Local(2016, 11, 15, 12, 0), platform::TIME_ZONE_ID_UNKNOWN, -180, 0, "+03", "", 0, 0},
+      {"America/Whitehorse", Local(2020, 12, 15, 12, 0), platform::TIME_ZONE_ID_UNKNOWN, 420, 0, "MST", "", 0, 0},
+      {"America/Ciudad_Juarez", Local(2022, 11, 15, 12, 0), platform::TIME_ZONE_ID_UNKNOWN, 360, 0, "CST", "", 0,
+       0},
+      {"America/Ciudad_Juarez", Local(2022, 12, 15, 12, 0), platform::TIME_ZONE_ID_STANDARD, 420, -60, "MST", "MDT",
+       Utc(2022, 10, 30, 1, 59, 59), Utc(2023, 3, 12, 1, 59, 59)},
+      {"Asia/Amman", Local(2022, 7, 15, 15, 0), platform::TIME_ZONE_ID_DAYLIGHT, -120, -60, "EET", "EEST",
+       Utc(2022, 10, 28, 0, 59, 59), Utc(2022, 2, 24, 23, 59, 59)},
+      {"Pacific/Apia", Local(2011, 12, 31, 12, 0), platform::TIME_ZONE_ID_DAYLIGHT, -780, -60, "+13", "+14",
+       Utc(2012, 4, 1, 3, 59, 59), Utc(2011, 9, 24, 2, 59, 59)},
+      {"Europe/Berlin", Local(2024, 6, 21, 12, 0), platform::TIME_ZONE_ID_DAYLIGHT, -60, -60, "CET", "CEST",
+       Utc(2024, 10, 27, 2, 59, 59), Utc(2024, 3, 31, 1, 59, 59)},
+      {"Asia/Tokyo", Local(2024, 6, 21, 12, 0), platform::TIME_ZONE_ID_UNKNOWN, -540, 0, "JST", "", 0, 0},
+  };
+  for (const auto& c : cases) {
+    ScopedZone zone(c.Zone);
+    ScopedClock clock(c.Clock);
+    SCOPED_TRACE(std::string(c.Zone) + " at local " + platform::DateTimeToString(c.Clock));
+    platform::TIME_ZONE_INFORMATION info{};
+    EXPECT_EQ(platform::GetTimeZoneInformation(&info), c.Id);
+    EXPECT_EQ(info.Bias, c.Bias);
+    EXPECT_EQ(info.StandardBias, 0);
+    EXPECT_EQ(info.DaylightBias, c.DaylightBias);
+    EXPECT_EQ(Narrow(info.StandardName), c.StandardName);
+    EXPECT_EQ(Narrow(info.DaylightName), c.DaylightName);
+    const auto date = [](const platform::SYSTEMTIME& st) {
+      return st.wMonth == 0 ? 0 : platform::SystemTimeToDateTime(st);
+    };
+    EXPECT_EQ(platform::DateTimeToString(date(info.StandardDate)), platform::DateTimeToString(c.StandardDate));
+    EXPECT_EQ(platform::DateTimeToString(date(info.DaylightDate)), platform::DateTimeToString(c.DaylightDate));
+  }
+}
+
+TEST(GetTimeZoneInformation, AClockThatIsNotANumberFails) {
+  ScopedZone zone("Europe/Berlin");
+  ScopedClock clock(std::numeric_limits<double>::quiet_NaN());
+  platform::TIME_ZONE_INFORMATION info{};
+  EXPECT_EQ(platform::GetTimeZoneInformation(&info), platform::TIME_ZONE_ID_INVALID);
+  EXPECT_EQ(UtcBiasMinutes(), 0);
 }
 
 TEST(UtcBiasMinutesAt, OffsetInForceAtTheInstant) {

@@ -2,9 +2,13 @@
 // of the status update.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "platform/runtime/datetime.h"
+#include "report/location.h"
+#include "report/rise_set_lines.h"
+#include "report/snapshot.h"
 #include "report/status.h"
 #include "tests/platform/environment.h"
 
@@ -129,6 +133,84 @@ TEST_F(UpdateStatusTest, WaxingAndWaningHalves) {
   EXPECT_EQ(StatusLines[3], "First quarter:       12/18/04 16:40:46");
   EXPECT_EQ(StatusLines[4], "Full moon:          12/26/04 15:07:22");
   EXPECT_EQ(StatusLines[6], "New new moon: 01/10/05 12:03:49");
+}
+
+// Where the zone changed its standard offset in that year, the clock's local
+// time plus the offset in force is the true universal time, and the whole
+// update shows the report of that instant. The universal times are those of
+// Python's zoneinfo (tests/reference/zone_offsets.py).
+TEST_F(UpdateStatusTest, NowInZonesThatChangedTheirStandardOffset) {
+  const struct {
+    const char* Zone;
+    DateTime Clock, Universal;
+  } cases[] = {
+      {"Asia/Amman", platform::EncodeDate(2022, 11, 15) + 15 / 24.0, platform::EncodeDate(2022, 11, 15) + 12 / 24.0},
+      {"Europe/Istanbul", platform::EncodeDate(2016, 11, 15) + 12 / 24.0, platform::EncodeDate(2016, 11, 15) + 9 / 24.0},
+      {"America/Whitehorse", platform::EncodeDate(2020, 12, 15) + 12 / 24.0,
+       platform::EncodeDate(2020, 12, 15) + 19 / 24.0},
+      {"America/Ciudad_Juarez", platform::EncodeDate(2022, 11, 15) + 12 / 24.0,
+       platform::EncodeDate(2022, 11, 15) + 18 / 24.0},
+      // The day skipped at the date line: a whole day, not an hour.
+      {"Pacific/Apia", platform::EncodeDate(2011, 12, 31) + 12 / 24.0, platform::EncodeDate(2011, 12, 30) + 22 / 24.0},
+      {"Europe/Berlin", platform::EncodeDate(2004, 12, 21) + 12 / 24.0, platform::EncodeDate(2004, 12, 21) + 11 / 24.0},
+  };
+  for (const auto& c : cases) {
+    selvara::testing::ScopedZone zone(c.Zone);
+    SCOPED_TRACE(c.Zone);
+    ClockValue = c.Clock;
+    EXPECT_NEAR((CurrentUniversalTime() - c.Universal) * 86400, 0, 0.001);
+    UpdateStatus();
+    StatusSnapshot expected{};
+    ComputeStatus(c.Universal, Location.Latitude, Location.Longitude, &expected);
+    for (int i = 0; i < 13; ++i) EXPECT_EQ(StatusLines[i], expected.Lines[i]) << i;
+  }
+}
+
+// The rise, transit and set lines show the events of the universal-time day
+// the instant lies in, also before 1899-12-30, where DateTime values are
+// negative and rounding toward zero would take the next day (or, in the
+// day tests, the day before). The instants are those of the reference model,
+// tests/reference/reference.py, its entry points called for that day at
+// 55.03 N, 1.25 W.
+TEST(WriteRiseSetLines, EventsOfTheUniversalDayAlsoBefore1899) {
+  selvara::testing::ScopedZone zone("UTC");
+  selvara::testing::ScopedLocale locale("C.UTF-8");
+  using Events = std::array<DateTime, 6>;  // Moon rise, transit, set; Sun rise, transit, set
+  const Events dec29 = {-0.7781246153012313, -0.6188848362406784, -0.46294414202838635,
+                        -0.64529016533431,   -0.49496737968028787, -0.34454293748026144};
+  const struct {
+    DateTime Now;
+    DateTime Day;
+    Events Expected;
+  } cases[] = {
+      {platform::EncodeDate(1899, 12, 29) + 0.5, -1, dec29},
+      {-1.0 / 86400, -1, dec29},  // 1899-12-29 23:59:59
+      {platform::EncodeDate(1899, 12, 29), -1, dec29},
+      {platform::EncodeDate(1700, 3, 1), -72987,
+       Events{-72986.45806879262, -72986.12390115818, -72986.82723786926, -72986.71148059827,
+              -72986.48768219062, -72986.2631898228}},
+      {platform::EncodeDate(2004, 12, 21) + 0.5, 38342,
+       Events{38342.5380917342, 38342.84646428628, 38342.115198796695, 38342.35310095461, 38342.502272299374,
+              38342.65144337504}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Now);
+    std::string lines[StatusLineCount];
+    RiseSetEvents events{};
+    WriteRiseSetLines(c.Now, 55.03L, 1.25L, lines, &events);
+    for (int i = 0; i < 6; ++i) {
+      ASSERT_TRUE(events.Found[i]) << i << ": " << lines[7 + i];
+      EXPECT_GE(events.Instant[i], c.Day) << i;
+      EXPECT_LT(events.Instant[i], c.Day + 1) << i;
+      EXPECT_NEAR((events.Instant[i] - c.Expected[i]) * 86400, 0, 0.001) << i;
+    }
+  }
+  // The text shows the local date of the day: 1700-03-01 (year 00 in the
+  // C locale's short date).
+  std::string lines[StatusLineCount];
+  RiseSetEvents events{};
+  WriteRiseSetLines(platform::EncodeDate(1700, 3, 1) + 0.75, 55.03L, 1.25L, lines, &events);
+  EXPECT_EQ(lines[10], "Rise:                   03/01/00 06:55:28");
 }
 
 }  // namespace
