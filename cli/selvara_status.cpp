@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
   try {
     status = selvara::Run(argc, argv);
   } catch (const std::exception& e) {
-    std::cerr << selvara::Program << ": " << e.what() << "\n";
+    std::cerr << selvara::Program << ": " << selvara::EscapeControls(e.what(), selvara::LocaleIsUtf8()) << "\n";
     status = 1;
   }
   std::string why;
