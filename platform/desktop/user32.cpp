@@ -87,6 +87,10 @@ struct Desktop {
   int ModalDepth = 0;
   bool MenuOpen = false;
   bool Fatal = false;  // after an escaped error: nothing is dispatched
+  // A close request came while no window could take it (before the first
+  // window exists, or after an escaped error): the open modal loops end, and
+  // so does the program.
+  bool EndRequested = false;
   std::uint32_t NextHandle = 0x100;
 };
 
@@ -150,6 +154,12 @@ void HandleInput(const InputEvent& event) {
       }
       break;
     case InputKind::CloseRequested:
+      // The windows close themselves; with none to do so (the box of the
+      // start-up, or of an escaped error), the request ends the program.
+      if (d.Windows.empty() || d.Fatal) {
+        d.EndRequested = true;
+        break;
+      }
       for (const auto& [handle, window] : d.Windows) PostMessageA(HWND{handle}, WM_CLOSE, 0, 0);
       break;
     case InputKind::MenuChosen:
@@ -161,13 +171,14 @@ void HandleInput(const InputEvent& event) {
   }
 }
 
-enum class Next { Message, Quit, ModalEvent, Failed };
+enum class Next { Message, Quit, ModalEvent, Failed, Ended };
 
 // The next message of the thread: a posted one, else a due timer's tick, else
 // whatever the surface's input brings, waiting as long as no timer is due.
 Next NextMessage(MSG* message, bool modal) {
   Desktop& d = State();
   for (;;) {
+    if (d.EndRequested) return Next::Ended;
     if (modal && !d.ModalEvents.empty()) return Next::ModalEvent;
     if (!d.Posted.empty()) {
       *message = d.Posted.front();
@@ -198,7 +209,7 @@ Next NextMessage(MSG* message, bool modal) {
 
 // Runs the thread's messages until the surface reports the closing of the
 // modal operation just opened. False when the quit message came first (it
-// is posted again for the loop outside).
+// is posted again for the loop outside) or the program is to end.
 bool RunModal(InputEvent* result) {
   Desktop& d = State();
   ++d.ModalDepth;
@@ -216,7 +227,7 @@ bool RunModal(InputEvent* result) {
       PostQuitMessage(static_cast<int>(message.wParam));
       break;
     }
-    if (next == Next::Failed) break;
+    if (next == Next::Failed || next == Next::Ended) break;
     DispatchMessageA(&message);
   }
   --d.ModalDepth;
@@ -364,6 +375,9 @@ BOOL GetMessageA(MSG* message, HWND, UINT, UINT) {
     switch (NextMessage(message, false)) {
       case Next::Message: return TRUE;
       case Next::Quit: return FALSE;
+      case Next::Ended:
+        *message = MSG{HWND{}, WM_QUIT, 0, 0, 0, POINT{0, 0}};
+        return FALSE;
       case Next::Failed: return -1;
       case Next::ModalEvent: State().ModalEvents.clear(); break;
     }
@@ -580,6 +594,10 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   InputEvent result{};
   RunModal(&result);
   surface->CloseBox();
+  // Closed by a close request with no window to take it: before the first
+  // window the program ends here, as after any ordinary close; after an
+  // escaped error the caller goes on to end it with its failure status.
+  if (State().EndRequested && !State().Fatal) ExitProcess(0);
   return IDOK;
 }
 

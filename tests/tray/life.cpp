@@ -70,6 +70,8 @@ Life RunLife(const LifeOptions& options, const std::function<void(platform::Scri
   std::fflush(nullptr);
   const pid_t child = fork();
   if (child == 0) {
+    // A program that never ends fails its test instead of holding up the suite.
+    alarm(30);
     setenv("TZ", options.Zone, 1);
     tzset();
     setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);

@@ -3,7 +3,8 @@
 # shell, the program is started from it, the "Location" box is closed, the
 # menu is opened and read, About and Help are opened, and Exit ends the
 # program; the shell must get its terminal back. Then a second copy is
-# refused, a bad number ends after its box, and Ctrl-C ends cleanly.
+# refused, a bad number ends after its box, Ctrl-C ends cleanly, and so do
+# signals and the loss of the terminal while the "Location" box shows.
 #
 #   terminal_e2e_test.sh PATH-TO-selvara
 #
@@ -109,6 +110,48 @@ wait_for interrupt "m or right-click"
 tm send-keys -t interrupt C-c
 wait_for interrupt "interrupted with 0"
 [ "$(tm display-message -p -t interrupt '#{alternate_on}')" = "0" ] || fail "Ctrl-C left the terminal on the program's screen"
+
+# A close request while the Location box shows, before any window exists:
+# the box goes and the program ends with 0, the terminal as it was. The
+# program is started through sh so that its pid is known; SIGTERM and SIGHUP
+# come from outside, SIGINT from Ctrl-C typed in the terminal.
+gone() { ! kill -0 "$1" 2>/dev/null; }
+wait_gone() {
+  for _ in $(seq 40); do
+    gone "$1" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+for signal in TERM HUP INT; do
+  name=close-$signal
+  start_shell "$name"
+  tm send-keys -t "$name" "before=\$(stty -g); sh -c 'echo \$\$ >$runtime/$name.pid; exec \"\$0\"' '$program'; " \
+    "echo \"ended with \$?\"; [ \"\$before\" = \"\$(stty -g)\" ] && echo 'tty as before'" Enter
+  wait_for "$name" "Harlsend 55.03N 1.25W" || continue
+  pid=$(cat "$runtime/$name.pid")
+  if [ "$signal" = INT ]; then tm send-keys -t "$name" C-c; else kill "-$signal" "$pid"; fi
+  wait_for "$name" "ended with 0" || continue
+  wait_for "$name" "tty as before"
+  screen "$name" | grep -q "right-click" && fail "SIG$signal at the Location box: the icon strip was shown"
+  [ "$(tm display-message -p -t "$name" '#{alternate_on}')" = "0" ] || fail "SIG$signal left the program's screen on"
+  # The shell is usable again: it runs the next command.
+  tm send-keys -t "$name" "echo \"still \$((6 * 7))\"" Enter
+  wait_for "$name" "still 42"
+done
+
+# The terminal goes away while the Location box shows: the pane is killed,
+# with the program in it as its only process, or under a shell that ignores
+# SIGHUP (so only the hang-up of the terminal tells it). It must not stay
+# behind.
+tm new-window -d -n alone "env XDG_RUNTIME_DIR=$runtime TERM=$term LC_ALL=C.UTF-8 sh -c 'echo \$\$ >$runtime/alone.pid; exec \"\$0\"' '$program'"
+tm new-window -d -n deaf "env XDG_RUNTIME_DIR=$runtime TERM=$term LC_ALL=C.UTF-8 sh -c 'trap \"\" HUP; echo \$\$ >$runtime/deaf.pid; exec \"\$0\"' '$program'"
+for name in alone deaf; do
+  wait_for "$name" "Harlsend 55.03N 1.25W" || continue
+  pid=$(cat "$runtime/$name.pid")
+  tm kill-pane -t "$name"
+  wait_gone "$pid" || fail "$name: the program stayed behind when its terminal went away"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failures"

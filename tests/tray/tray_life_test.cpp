@@ -286,6 +286,46 @@ TEST(TrayLife, EscapedErrorEndsWithOneAfterABox) {
   EXPECT_EQ(life.TimeOf(life.Find("error")), 3000);
 }
 
+// A close request while a box shows and no window can take it: the box
+// closes and the program ends at once, with 0 at start-up (the "Location"
+// box, the bad-number box) and with 1 at the box of an escaped error.
+TEST(TrayLife, CloseRequestAtABoxWithoutAWindowEndsTheProgram) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    double NanAfterMs;
+    const char* Caption;
+    int Status;
+    bool WindowMade;
+  };
+  const Case cases[] = {
+      {"location box", {}, -1, "Location", 0, false},
+      {"location box, a place given", {"Home", "59.91", "-10.75"}, -1, "Location", 0, false},
+      {"bad number box", {"Home", "59.91", "east"}, -1, "Selvara 2004", 0, false},
+      {"escaped error box", {}, 2500, "Selvara 2004", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    LifeOptions options = At(c.Arguments);
+    options.NanAfterMs = c.NanAfterMs;
+    const Life life = RunLife(options, [&](ScriptedSurface& s) {
+      if (c.WindowMade) s.Add(ScriptedSurface::WhenBox("Location"));
+      s.Add(ScriptedSurface::WhenBox(c.Caption, Action::RequestClose));
+    });
+    EXPECT_EQ(life.Status, c.Status) << life.Dump();
+    const int asked = life.Find("user: session asks to close");
+    EXPECT_EQ(life.Count("user: session asks to close"), 1) << life.Dump();
+    ASSERT_NE(asked, -1) << life.Dump();
+    const int closed = life.Find("surface: close box", asked);
+    EXPECT_NE(closed, -1) << life.Dump();
+    EXPECT_NE(life.Find("ExitProcess(" + std::to_string(c.Status) + ")", closed), -1) << life.Dump();
+    // The request itself ended it: the script did not have to close the box.
+    EXPECT_EQ(life.Find("script: nothing left to do"), -1) << life.Dump();
+    EXPECT_EQ(life.Find("CreateWindowExA") != -1, c.WindowMade) << life.Dump();
+    EXPECT_EQ(life.Find("NIM_ADD") != -1, c.WindowMade) << life.Dump();
+  }
+}
+
 TEST(TrayLife, SouthernObserversSeeTheMirroredPicture) {
   const Life life = RunLife(At({"Southport", "-33.87", "-151.21"}), [](ScriptedSurface& s) {
     s.Add(ScriptedSurface::WhenBox("Location"));
