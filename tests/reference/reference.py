@@ -974,9 +974,15 @@ def AgeLine(age):
     return 'Age: %d days, %d hours, %d minutes.' % (days, hours, minutes)
 
 
+def UtDay(t, lo=INT64_MIN, hi=INT64_MAX):
+    """The UT day of an instant: rounded down, so that instants before
+    1899-12-30 (negative day counts) fall on their own day."""
+    return Trunc(mpmath.floor(X(t)), lo, hi)
+
+
 def _day_search(entry, D, location):
     def trunc_day(t):
-        return Trunc(X(t))
+        return UtDay(t)
     t = entry(float(D), location.Latitude, location.Longitude)
     if trunc_day(t) < D:
         t = entry(float(D + 1), location.Latitude, location.Longitude)
@@ -987,7 +993,7 @@ def _day_search(entry, D, location):
 
 def RiseSetLines(env, location, now):
     """Texts of status indices 7..12 and the instants they show (None where none)."""
-    D = Trunc(X(now), INT32_MIN, INT32_MAX)
+    D = UtDay(now, INT32_MIN, INT32_MAX)
     texts, instants = [], []
     blocks = (((MoonRise, RISE_LABEL, NO_RISE), (MoonTransit, TRANSIT_LABEL, NO_TRANSIT), (MoonSet, SET_LABEL, NO_SET)),
               ((SunRise, RISE_LABEL, NO_RISE), (SunTransit, TRANSIT_LABEL, NO_TRANSIT), (SunSet, SET_LABEL, NO_SET)))

@@ -172,21 +172,26 @@ TEST(TrayLife, AboutBoxWithoutTimeZoneLine) {
 }
 
 TEST(TrayLife, AboutBoxNamesTheZoneInForceAtStart) {
-  std::string zone;
-  {
-    selvara::testing::ScopedZone berlin("Europe/Berlin");
-    zone = TimeZoneName();
+  // The name is the one in force at the program's clock, winter or summer.
+  const struct {
+    double StartLocal;
+    const char* Zone;
+  } cases[] = {{38342.0, "CET"}, {38169.0, "CEST"}};  // 2004-12-21, 2004-07-01
+  for (const auto& c : cases) {
+    LifeOptions options = At({"Home", "59.91", "-10.75"}, "Europe/Berlin");
+    options.StartLocal = c.StartLocal;
+    const Life life = RunLife(options, [](ScriptedSurface& s) {
+      s.Add(ScriptedSurface::WhenBox("Location"));
+      s.Add(ScriptedSurface::At(1500, Action::RightButtonOnIcon));
+      s.Add(ScriptedSurface::WhenMenu(Action::ChooseMenuEntry, AboutCommand));
+      s.Add(ScriptedSurface::WhenBox("About"));
+      s.Add(ScriptedSurface::At(2500, Action::RequestClose));
+    });
+    EXPECT_NE(life.Find("\\n\\nLocation: Home 59.91N 10.75E\\n\\nTime zone: " + std::string(c.Zone) +
+                        "\", \"About Selvara 2004\""),
+              -1)
+        << c.Zone << "\n" << life.Dump();
   }
-  ASSERT_TRUE(zone == "CET" || zone == "CEST") << zone;
-  const Life life = RunLife(At({"Home", "59.91", "-10.75"}, "Europe/Berlin"), [](ScriptedSurface& s) {
-    s.Add(ScriptedSurface::WhenBox("Location"));
-    s.Add(ScriptedSurface::At(1500, Action::RightButtonOnIcon));
-    s.Add(ScriptedSurface::WhenMenu(Action::ChooseMenuEntry, AboutCommand));
-    s.Add(ScriptedSurface::WhenBox("About"));
-    s.Add(ScriptedSurface::At(2500, Action::RequestClose));
-  });
-  EXPECT_NE(life.Find("\\n\\nLocation: Home 59.91N 10.75E\\n\\nTime zone: " + zone + "\", \"About Selvara 2004\""), -1)
-      << life.Dump();
 }
 
 TEST(TrayLife, TicksGoOnWhileTheMenuOrABoxIsOpen) {
