@@ -60,6 +60,7 @@ depends=$(field Depends)
 echo "Depends: $depends"
 has_dependency() { echo ", $depends," | grep -qE ", $1( \([^)]*\))?,"; }
 has_dependency tzdata || fail "Depends lacks tzdata"
+has_dependency qt6-wayland || fail "Depends lacks qt6-wayland (the desktop on a Wayland-only session)"
 has_dependency libstdc\\+\\+6 || fail "Depends lacks libstdc++6"
 has_dependency libc6 || fail "Depends lacks libc6"
 
