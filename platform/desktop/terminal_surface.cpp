@@ -1094,8 +1094,29 @@ void TerminalSurface::Screen::OnStripMouse(const MEVENT& m) {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Whether the terminal can move its cursor to any cell; defined at the end.
+bool CanAddressCursor();
+
+// Output flow control off: Ctrl-S would otherwise stop the terminal's
+// output, so that the next drawing blocks the program, its timer and its
+// signals until Ctrl-Q. ncurses keeps the result as its program mode and
+// puts the terminal's own settings back at the end.
+void FlowControlOff() {
+  termios modes{};
+  if (tcgetattr(STDOUT_FILENO, &modes) == 0 && (modes.c_iflag & IXON) != 0) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    tcsetattr(STDOUT_FILENO, TCSANOW, &modes);
+  }
+  def_prog_mode();
+}
+
+}  // namespace
+
 std::unique_ptr<TerminalSurface> TerminalSurface::Start() {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0 || g_screenActive != 0) return nullptr;
+  if (!CanAddressCursor()) return nullptr;
   int wake[2];
   if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
   g_wakeRead = wake[0];
@@ -1121,6 +1142,7 @@ std::unique_ptr<TerminalSurface> TerminalSurface::Start() {
   cbreak();
   noecho();
   nonl();
+  FlowControlOff();
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
   leaveok(stdscr, TRUE);
@@ -1280,4 +1302,27 @@ POINT TerminalSurface::CursorPos() { return screen_->Pointer; }
 
 std::unique_ptr<Surface> MakeTerminalSurface() { return TerminalSurface::Start(); }
 
+}  // namespace platform
+
+// The terminfo interface comes last: its header defines the capabilities'
+// names (columns, lines, ...) as macros.
+#include <term.h>
+
+namespace platform {
+namespace {
+
+// Whether the terminal on standard output, as its terminfo entry describes
+// it, can move the cursor to a given cell: the strip and the overlays are
+// drawn at places on the screen, so a dumb terminal (or one the database
+// does not know) cannot show them.
+bool CanAddressCursor() {
+  int error = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return false;
+  const char* move = tigetstr("cup");
+  const bool can = move != nullptr && move != reinterpret_cast<char*>(-1) && move[0] != '\0';
+  del_curterm(cur_term);
+  return can;
+}
+
+}  // namespace
 }  // namespace platform

@@ -2,8 +2,9 @@
 # Runs terminal_surface_demo in detached tmux sessions and reads their
 # screens: the notification strip updating under a menu, the menu with its
 # bold default entry, keys and mouse presses on the icon and in the menu, a
-# box, the help viewer, a terminal without colours or Unicode, and the
-# terminal put back after Exit, Ctrl-C and an abort.
+# box, the help viewer, a terminal without colours or Unicode, Ctrl-S, a
+# dumb or unknown terminal refused, and the terminal put back after Exit,
+# Ctrl-C and an abort.
 #
 #   terminal_surface_test.sh DEMO HELPFILE
 #
@@ -216,6 +217,33 @@ if wait_for crash "$hint"; then
 else
   fail "crash: the strip never appeared"
 fi
+
+# --- Ctrl-S does not stop the terminal's output: the tip goes on counting,
+# and the program still takes keys and ends cleanly, flow control back on.
+start flow C.UTF-8
+if wait_for flow "$hint"; then
+  tm send-keys -t flow C-s
+  tip=$(screen flow | grep -o 'Demo: [0-9]* s' | head -1)
+  wait_gone flow "$tip" || fail "flow: the tip stopped after Ctrl-S"
+  tm send-keys -t flow m
+  wait_for flow "Waxing crescent" || fail "flow: no menu after Ctrl-S"
+  tm send-keys -t flow C-c
+  expect_restored flow 0
+else
+  fail "flow: the strip never appeared"
+fi
+
+# --- A terminal that cannot place its cursor, or one terminfo does not
+# know, is refused: no surface, nothing drawn, the settings untouched.
+for name in dumb unknown; do
+  term=$name
+  [ "$name" = unknown ] && term=no-such-terminal-$$
+  start "$name" C.UTF-8 "$term"
+  wait_for "$name" "demo exit status 1" || { fail "$name: the demo was not refused"; continue; }
+  grep -qx "no terminal" "$work/$name.log" 2>/dev/null || fail "$name: the surface started"
+  screen "$name" | grep -qF "tty settings restored" || fail "$name: terminal settings changed"
+  screen "$name" | grep -qF "$hint" && fail "$name: the strip was drawn"
+done
 
 # --- No colours and no Unicode: the picture in reverse video and ASCII, the
 # menu still framed, its default entry bold.

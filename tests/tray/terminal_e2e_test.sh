@@ -140,6 +140,34 @@ for signal in TERM HUP INT; do
   wait_for "$name" "still 42"
 done
 
+# Ctrl-S stops no output: the program goes on, opens its menu and still
+# ends on SIGTERM; flow control is back on afterwards.
+name=flow
+start_shell "$name"
+tm send-keys -t "$name" "sh -c 'echo \$\$ >$runtime/$name.pid; exec \"\$0\"' '$program'; " \
+  "echo \"ended with \$?\"; stty -a | grep -qw -- -ixon || echo 'flow control on'" Enter
+if wait_for "$name" "Harlsend 55.03N 1.25W"; then
+  tm send-keys -t "$name" C-s Enter
+  wait_for "$name" "moon "  # the tip after the first tick
+  tm send-keys -t "$name" m
+  wait_for "$name" "Age: "
+  kill -TERM "$(cat "$runtime/$name.pid")"
+  wait_for "$name" "ended with 0" && wait_for "$name" "flow control on"
+fi
+
+# A terminal that cannot place its cursor is no terminal to draw on: with
+# no desktop either, the program says so in one line and ends with 1,
+# drawing nothing.
+start_shell dumb
+tm send-keys -t dumb "before=\$(stty -g); TERM=dumb '$program' 2>$runtime/dumb.err; echo \"dumb ended with \$?\"; " \
+  "[ \"\$before\" = \"\$(stty -g)\" ] && echo 'tty as before'" Enter
+if wait_for dumb "dumb ended with 1"; then
+  wait_for dumb "tty as before"
+  [ "$(wc -l <"$runtime/dumb.err")" -eq 1 ] && grep -q "no desktop and no terminal" "$runtime/dumb.err" ||
+    { fail "TERM=dumb: want the one line of the refusal, got:"; sed 's/^/    | /' "$runtime/dumb.err"; }
+  screen dumb | grep -q "Location" && fail "TERM=dumb: the Location box was drawn"
+fi
+
 # The terminal goes away while the Location box shows: the pane is killed,
 # with the program in it as its only process, or under a shell that ignores
 # SIGHUP (so only the hang-up of the terminal tells it). It must not stay
