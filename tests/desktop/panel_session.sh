@@ -180,16 +180,17 @@ right_click_box() {
 }
 
 # keep_screenshot FILE WINDOW: the screen with WINDOW (a menu) on it, saved
-# to FILE; the window's area must show more than a plain area.
+# to FILE; the window's area above the panel (a menu may overlap it) must
+# show more than a plain area.
 keep_screenshot() {
-  local X Y WIDTH HEIGHT SCREEN
+  local X Y WIDTH HEIGHT SCREEN panel_top rest
   eval "$(xdotool getwindowgeometry --shell "$2")"
-  shot_drawn() {
-    import -window root "$1" 2>/dev/null &&
-      [ "$(convert "$1" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -format %k info:)" -gt 16 ]
-  }
-  wait_until 5 shot_drawn "$1" ||
-    fail "the menu's area on the screenshot has $(convert "$1" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -format %k info: 2>/dev/null) colours: not drawn"
+  IFS='+' read -r rest rest panel_top <<<"$panel_area"
+  [ $((Y + HEIGHT)) -le "$panel_top" ] || HEIGHT=$((panel_top - Y))
+  shot_colours() { convert "$1" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -format %k info: 2>/dev/null; }
+  shot_drawn() { import -window root "$1" 2>/dev/null && [ "$(shot_colours "$1")" -gt 16 ]; }
+  [ "$HEIGHT" -gt 0 ] && wait_until 5 shot_drawn "$1" ||
+    fail "the menu's area on the screenshot has $(shot_colours "$1") colours: not drawn"
 }
 
 # The viewable override-redirect window of class CLASS that has appeared
@@ -215,9 +216,13 @@ report() {
     tail -n 40 | cut -c1-300 | sed 's/^/    | /'
   echo "--- the panel's output:"; tail -n 30 "$session_dir/panel.log" 2>/dev/null | sed 's/^/    | /'
 }
+# On a failure the bus monitor's log, the trace and the panel's output are
+# kept beside the screenshots, in ARTIFACT-FOLDER/SHOT-NAME-logs.
 finish() {
   if [ "$failures" -ne 0 ]; then
     report
+    mkdir -p "$artifacts/$shot_name-logs"
+    cp "$monitor_log" "$trace" "$log" "$session_dir/panel.log" "$artifacts/$shot_name-logs/" 2>/dev/null
     echo "$failures failures"
     exit 1
   fi
