@@ -17,6 +17,8 @@ CLOCK_MONOTONIC, the event, then its details:
 
     ready
     call     SENDER DESTINATION PATH INTERFACE MEMBER ARGUMENTS
+             (a Properties call counts where its first argument names
+             one of the three interfaces)
     error    SENDER DESTINATION ERROR-NAME MESSAGE
     layout   CALLER SENDER ENTRIES
     props    CALLER SENDER ENTRIES
@@ -46,6 +48,7 @@ import dbus.mainloop.glib
 from gi.repository import GLib
 
 WATCHED = ("com.canonical.dbusmenu", "org.kde.StatusNotifierItem", "org.kde.StatusNotifierWatcher")
+PROPERTIES = "org.freedesktop.DBus.Properties"
 KEPT = ("type", "label", "visible", "enabled", "children-display", "toggle-type", "toggle-state")
 
 
@@ -92,8 +95,8 @@ def watch(log_path):
     def on_message(_connection, message):
         kind = message.get_type()
         if kind == dbus.lowlevel.MESSAGE_TYPE_METHOD_CALL:
-            if message.get_interface() in WATCHED:
-                args = message.get_args_list()
+            args = message.get_args_list() if message.get_interface() in WATCHED + (PROPERTIES,) else []
+            if message.get_interface() in WATCHED or (args and str(args[0]) in WATCHED):
                 log("call", message.get_sender(), message.get_destination(), message.get_path(),
                     message.get_interface(), message.get_member(), json.dumps(plain(args)))
                 pending[(message.get_sender(), message.get_serial())] = (message.get_member(), args)

@@ -222,7 +222,7 @@ finish() {
   if [ "$failures" -ne 0 ]; then
     report
     mkdir -p "$artifacts/$shot_name-logs"
-    cp "$monitor_log" "$trace" "$log" "$session_dir/panel.log" "$artifacts/$shot_name-logs/" 2>/dev/null
+    cp "$monitor_log" "$session_dir/monitor.err" "$trace" "$log" "$session_dir/panel.log" "$artifacts/$shot_name-logs/" 2>/dev/null
     echo "$failures failures"
     exit 1
   fi
