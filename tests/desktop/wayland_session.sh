@@ -177,13 +177,13 @@ wl_stop() {
   wait_exit "$1" 3 || { kill -KILL "$1" 2>/dev/null; wait_exit "$1" 3; }
 }
 
-# The windows in sway's tree, one line each: title, app_id, shell.
+# The windows in sway's tree, one line each: title, app_id, shell, pid.
 sway_windows() {
   as_user swaymsg -t get_tree 2>/dev/null | "$python" -c '
 import json, sys
 def walk(node):
     if node.get("pid"):
-        print("%s\t%s\t%s" % (node.get("name"), node.get("app_id"), node.get("shell")))
+        print("%s\t%s\t%s\t%s" % (node.get("name"), node.get("app_id"), node.get("shell"), node.get("pid")))
     for child in node.get("nodes", []) + node.get("floating_nodes", []):
         walk(child)
 walk(json.load(sys.stdin))'

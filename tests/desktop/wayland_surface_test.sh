@@ -57,7 +57,7 @@ in_trace() { grep -qF -- "$1" "$trace" 2>/dev/null; }
 
 wait_until 15 sway_window_shown Location || give_up "no 'Location' window appeared in sway"
 box=$(sway_windows | grep -m1 '^Location	')
-[ "$(cut -f2 <<<"$box")" = selvara ] || fail "the Location window's app_id is '$(cut -f2 <<<"$box")', not selvara"
+[ "$(cut -f4 <<<"$box")" = "$program_pid" ] || fail "the Location window is of pid $(cut -f4 <<<"$box"), not the program's $program_pid"
 [ "$(cut -f3 <<<"$box")" = xdg_shell ] || fail "the Location window is a '$(cut -f3 <<<"$box")' one, not xdg_shell"
 in_trace '"Location", 0)' || fail "the trace has no Location box"
 grep -q '[^[:space:]]' <<<"$(pane_text)" && fail "the program drew in its terminal: $(pane_text | grep -m3 '[^[:space:]]')"
