@@ -8,6 +8,11 @@
 
 namespace selvara {
 
+// The picture that shows the phase of icon n as seen from the southern
+// hemisphere: the same disc mirrored left to right, which is the icon 30 - n
+// (the new and the full moon are their own mirrors).
+std::int32_t MirroredPhaseIcon(std::int32_t iconNumber);
+
 // The number n of the picture "PHASE" n shown for the phase icon iconNumber
 // (1 to 28) at latitude (degrees, north positive): iconNumber itself, or
 // MirroredPhaseIcon(iconNumber) for a latitude below 0.

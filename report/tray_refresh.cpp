@@ -4,6 +4,7 @@
 
 #include "platform/runtime/numbers.h"
 #include "report/location.h"
+#include "report/shown_icon.h"
 
 namespace selvara {
 
@@ -15,10 +16,8 @@ void SetTrayTip(const std::string& text) {
   TrayIcon.szTip[n] = '\0';
 }
 
-std::int32_t MirroredPhaseIcon(std::int32_t iconNumber) { return iconNumber == 1 ? 1 : 30 - iconNumber; }
-
 void RefreshTrayIcon(std::int32_t iconNumber, const std::string& tip) {
-  const std::int32_t shown = Location.Latitude < 0 ? MirroredPhaseIcon(iconNumber) : iconNumber;
+  const std::int32_t shown = ShownPhaseIcon(iconNumber, Location.Latitude);
   const std::string name = "PHASE" + platform::IntToStr(shown);
   TrayIcon.hIcon = platform::LoadIconA(platform::GetModuleHandleA(nullptr), name.c_str());
   SetTrayTip(tip);

@@ -16,11 +16,6 @@ extern platform::NOTIFYICONDATAA TrayIcon;
 // Copies text into the tip field, cut to fit with its terminating zero.
 void SetTrayTip(const std::string& text);
 
-// The picture that shows the phase of icon n as seen from the southern
-// hemisphere: the same disc mirrored left to right, which is the icon 30 - n
-// (the new and the full moon are their own mirrors).
-std::int32_t MirroredPhaseIcon(std::int32_t iconNumber);
-
 // Loads the icon "PHASE" n (its mirror for an observer south of the
 // equator), puts it and the tip into TrayIcon and modifies the tray icon.
 void RefreshTrayIcon(std::int32_t iconNumber, const std::string& tip);
