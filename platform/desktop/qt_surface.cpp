@@ -1,13 +1,11 @@
 // The desktop surface on Qt Widgets: tray icon, popup menu, message boxes,
 // help viewer, and the choice of the display to show them on.
 //
-// Where the desktop's notification area speaks D-Bus (status notifier items)
-// the area shows the icon's menu itself, from the entries the icon exports;
-// a right press does not reach the program there. So on D-Bus each icon
-// exports a menu: the area's opening of it counts as a right press on the
-// icon, the program's menu then fills the exported entries in place of a
-// popup, and the area's choice or closing answers it. On XEmbed the surface
-// pops up its own menu.
+// Each icon is a status notifier item on the session bus and, while no
+// watcher takes such items, an XEmbed tray icon. A notification area on
+// D-Bus draws the icon's menu itself from the entries the item exports,
+// which the core keeps current (MenuExported, ExportMenu); on XEmbed the
+// surface pops up its own menu.
 #include "platform/desktop/qt_surface.h"
 
 #include <fcntl.h>
@@ -17,9 +15,8 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCursor>
-#include <QDBusConnection>
-#include <QDBusInterface>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -32,6 +29,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -48,9 +46,13 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include "platform/desktop/status_notifier_item.h"
 
 namespace platform {
 
@@ -137,69 +139,98 @@ class PictureIconEngine final : public QIconEngine {
 
 QIcon TrayIconOf(const Picture* picture) { return QIcon(new PictureIconEngine(picture)); }
 
-QIcon EntryIconOf(const Picture* picture) {
-  if (picture == nullptr || picture->Width <= 0 || picture->Height <= 0) return QIcon();
-  return QIcon(QPixmap::fromImage(ImageOf(*picture)));
-}
-
-// Whether Qt shows tray icons as status notifier items on D-Bus rather than
-// XEmbed. Qt decides once, as it makes its first tray icon: D-Bus when a
-// status notifier watcher on the session bus says a host is registered,
-// read through the watcher's introspection as here.
-bool StatusNotifierHostRegistered() {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) return false;
-  const QString watcherName = QStringLiteral("org.kde.StatusNotifierWatcher");
-  QDBusInterface watcher(watcherName, QStringLiteral("/StatusNotifierWatcher"), watcherName, bus);
-  return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
-}
-
-// The name of the property that keeps, on an exported entry, the picture its
-// icon was made from: an icon given again is sent to the host again.
-constexpr char EntryImageProperty[] = "selvaraImage";
-
-// Fills an exported menu with the entries of a menu. When the entries are the
-// same as those already there (the same ids and separators in the same
-// places, as every build of the program's menu has) they are updated in
-// place, so that the host keeps its ids for them and is told only of texts
-// and pictures that changed.
-void FillExportedMenu(QMenu& exported, const MenuView& menu) {
-  QList<QAction*> actions = exported.actions();
-  bool same = actions.size() == static_cast<qsizetype>(menu.Entries.size());
-  for (std::size_t i = 0; same && i < menu.Entries.size(); ++i) {
-    const MenuEntryView& entry = menu.Entries[i];
-    const QAction* action = actions[static_cast<qsizetype>(i)];
-    same = action->isSeparator() == entry.Separator && (entry.Separator || action->data().value<UINT>() == entry.Id);
+// A menu entry's picture as the menu draws it. The bitmaps are black line
+// drawings on white: the white (and anything near it) becomes transparent,
+// and every clear pixel beside a dark one a light rim, so that the drawing
+// reads on light menus (where the rim vanishes) and on dark ones (where it
+// outlines the drawing) alike.
+QImage EntryImageOf(const Picture& picture) {
+  const int w = picture.Width;
+  const int h = picture.Height;
+  auto lightness = [](std::uint32_t argb) {
+    return (299 * ((argb >> 16) & 0xFF) + 587 * ((argb >> 8) & 0xFF) + 114 * (argb & 0xFF)) / 1000;
+  };
+  std::vector<std::uint32_t> out(picture.Pixels.size(), 0);
+  std::vector<bool> dark(picture.Pixels.size(), false);
+  for (std::size_t i = 0; i < picture.Pixels.size(); ++i) {
+    const std::uint32_t argb = picture.Pixels[i];
+    if ((argb >> 24) == 0 || lightness(argb) >= 192) continue;
+    out[i] = argb;
+    dark[i] = lightness(argb) < 128;
   }
-  if (!same) {
-    exported.clear();
-    for (const MenuEntryView& entry : menu.Entries) {
-      if (entry.Separator) {
-        exported.addSeparator();
-      } else {
-        exported.addAction(QString())->setData(QVariant::fromValue(entry.Id));
+  constexpr std::uint32_t Rim = 0xD0FFFFFFu;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      std::uint32_t& pixel = out[static_cast<std::size_t>(y * w + x)];
+      if (pixel != 0) continue;
+      bool beside = false;
+      for (int dy = -1; dy <= 1 && !beside; ++dy)
+        for (int dx = -1; dx <= 1 && !beside; ++dx) {
+          const int nx = x + dx;
+          const int ny = y + dy;
+          beside = nx >= 0 && ny >= 0 && nx < w && ny < h && dark[static_cast<std::size_t>(ny * w + nx)];
+        }
+      if (beside) pixel = Rim;
+    }
+  }
+  QImage image(w, h, QImage::Format_ARGB32);
+  for (int y = 0; y < h; ++y)
+    std::memcpy(image.scanLine(y), &out[static_cast<std::size_t>(y * w)], static_cast<std::size_t>(w) * 4);
+  return image;
+}
+
+// The entry pictures, made once per picture and kept: the program loads its
+// bitmaps anew for every menu (and, for an exported menu, every second), and
+// a new icon each time would grow Qt's pixmap cache with every opening.
+class EntryPictures {
+ public:
+  struct Made {
+    QIcon Icon;      // for a menu drawn here
+    QByteArray Png;  // for an exported menu
+  };
+
+  const Made* Find(const Picture* picture) {
+    if (picture == nullptr || picture->Width <= 0 || picture->Height <= 0) return nullptr;
+    Key key{picture->Width, picture->Height, picture->Pixels};
+    auto it = made_.find(key);
+    if (it != made_.end()) return &it->second;
+    // A program that shows ever new pictures would fill this: start over.
+    if (made_.size() >= 64) made_.clear();
+    const QImage image = EntryImageOf(*picture);
+    Made made{QIcon(QPixmap::fromImage(image)), QByteArray()};
+    QBuffer buffer(&made.Png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return &made_.emplace(std::move(key), std::move(made)).first->second;
+  }
+
+ private:
+  struct Key {
+    int Width, Height;
+    std::vector<std::uint32_t> Pixels;
+    bool operator<(const Key& o) const {
+      return std::tie(Width, Height, Pixels) < std::tie(o.Width, o.Height, o.Pixels);
+    }
+  };
+  std::map<Key, Made> made_;
+};
+
+// Lets a popup menu's entries be chosen with the left button only: a
+// release of another button on an entry does nothing.
+class LeftButtonOnly final : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick) {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != Qt::LeftButton) {
+        auto* menu = qobject_cast<QMenu*>(watched);
+        // A release outside the menu still closes it, as any click there.
+        if (menu == nullptr || menu->rect().contains(mouse->position().toPoint())) return true;
       }
     }
-    actions = exported.actions();
+    return QObject::eventFilter(watched, event);
   }
-  QAction* defaultAction = nullptr;
-  for (std::size_t i = 0; i < menu.Entries.size(); ++i) {
-    const MenuEntryView& entry = menu.Entries[i];
-    if (entry.Separator) continue;
-    QAction* action = actions[static_cast<qsizetype>(i)];
-    action->setText(Text(entry.Text));
-    const bool hasPicture = entry.Bitmap != nullptr && entry.Bitmap->Width > 0 && entry.Bitmap->Height > 0;
-    const QImage image = hasPicture ? ImageOf(*entry.Bitmap) : QImage();
-    if (action->property(EntryImageProperty).value<QImage>() != image) {
-      action->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
-      action->setProperty(EntryImageProperty, image);
-    }
-    action->setIconVisibleInMenu(true);
-    // A D-Bus menu has no default entry; the widget keeps it all the same.
-    if (entry.Default) defaultAction = action;
-  }
-  exported.setDefaultAction(defaultAction);
-}
+};
 
 // Whether a platform plugin of that file-name prefix ("libqxcb") is where
 // Qt looks for plugins; without it Qt would stop the process.
@@ -277,36 +308,38 @@ struct QtSurface::State {
   std::deque<InputEvent> Pending;  // input not yet handed to WaitForInput
   QEventLoop* Waiting = nullptr;   // the loop WaitForInput runs, if any
 
+  // An icon is a status notifier item on the session bus (when there is
+  // one) and, while no watcher takes such items, a tray icon docked by
+  // XEmbed. The XEmbed icon is made only while no watcher is there: Qt
+  // decides as it makes its first tray icon, once for the process, whether
+  // its tray icons go to D-Bus themselves, and it must never decide so, or
+  // the icon would show twice.
   struct Icon {
     HWND Window;
     UINT Id;
-    std::unique_ptr<QMenu> Exported;  // on D-Bus: the menu the host shows
-    std::unique_ptr<QSystemTrayIcon> Tray;  // goes before its menu
+    Picture Image;
+    std::string Tip;
+    std::unique_ptr<StatusNotifierItem> Item;
+    std::unique_ptr<QSystemTrayIcon> Tray;
   };
-  std::vector<Icon> Icons;
-  // Whether the icons are status notifier items on D-Bus, once the first
-  // icon has been made.
-  std::optional<bool> OnDBus;
+  std::vector<std::unique_ptr<Icon>> Icons;
+  int NextItemNumber = 1;
+  EntryPictures Pictures;
+  LeftButtonOnly LeftButton;
+  // Where the area asked the item to show its menu: the next menu opens
+  // there rather than at the pointer.
+  std::optional<QPoint> MenuPoint;
 
-  // The program's open menu, between OpenMenu and CloseMenu, and whether its
-  // choice or cancellation has been reported (once only). It is shown by the
-  // host (the exported entries) or popped up here (Popup). Qt reports the
-  // hiding of a menu before the entry chosen, so a cancellation waits for
-  // one turn of the event loop (CancelTimer) and is dropped when a choice
-  // comes first.
+  // The program's popup menu, between OpenMenu and CloseMenu, and whether
+  // its choice or cancellation has been reported (once only). Qt reports
+  // the hiding of a menu before the entry chosen, so a cancellation waits
+  // for one turn of the event loop (CancelTimer) and is dropped when a
+  // choice comes first.
   bool MenuShown = false;
   bool MenuAnswered = false;
-  bool ShownByHost = false;
   bool CancelDue = false;
   QTimer CancelTimer;
   std::unique_ptr<QMenu> Popup;
-
-  // What the menu the program builds next is for, on D-Bus: to be popped up
-  // here (the host asked the icon to show its own menu), or to be answered at
-  // once with an entry the host chose while no menu was open. Each holds
-  // only while the right press that asks for that menu is still to come.
-  bool PopupWanted = false;
-  std::optional<UINT> ChoiceDue;
 
   // Boxes and help viewers, the latest last; only the latest is enabled.
   struct Overlay {
@@ -332,9 +365,8 @@ struct QtSurface::State {
     Post(event);
   }
 
-  // The menu shown by the host (byHost) or the popup was hidden.
-  void MenuHidden(bool byHost) {
-    if (!MenuShown || MenuAnswered || ShownByHost != byHost) return;
+  void MenuHidden() {
+    if (!MenuShown || MenuAnswered) return;
     CancelDue = true;
     CancelTimer.start(0);
   }
@@ -348,53 +380,52 @@ struct QtSurface::State {
     Answer(InputEvent{InputKind::MenuCancelled});
   }
 
-  // Cancels the open menu, if it has no answer yet: a new one is asked for.
-  void CancelOpenMenu() { Answer(InputEvent{InputKind::MenuCancelled}); }
-
-  bool PressPending(HWND window, UINT id) const {
-    return std::any_of(Pending.begin(), Pending.end(), [window, id](const InputEvent& e) {
-      return e.Kind == InputKind::IconMouse && e.Window == window && e.IconId == id && e.MouseMessage == WM_RBUTTONDOWN;
-    });
-  }
-
-  // Reports a right press on the icon, so that the program builds its menu,
-  // unless one is already waiting.
-  void RequestMenu(HWND window, UINT id) {
-    if (PressPending(window, id)) return;
+  void Press(HWND window, UINT id, UINT message) {
     FlushCancel();
-    Post(InputEvent{InputKind::IconMouse, window, id, WM_RBUTTONDOWN});
+    Post(InputEvent{InputKind::IconMouse, window, id, message});
   }
 
-  // The host opens the exported menu: a right press. A menu still open is
-  // cancelled first, so that each opening shows entries built for it.
-  void HostOpensMenu(HWND window, UINT id) {
-    CancelOpenMenu();
-    RequestMenu(window, id);
+  void WantExport(HWND window, UINT id) {
+    const bool waiting = std::any_of(Pending.begin(), Pending.end(), [window, id](const InputEvent& e) {
+      return e.Kind == InputKind::ExportWanted && e.Window == window && e.IconId == id;
+    });
+    if (!waiting) Post(InputEvent{InputKind::ExportWanted, window, id});
   }
 
-  // The host chose an exported entry. With no menu of the program open (a
-  // host that shows entries it read before without announcing the opening,
-  // or one that closed the menu before telling the choice) the choice waits
-  // for the menu that a right press builds.
-  void HostChose(HWND window, UINT id, const QAction* action) {
-    if (action->isSeparator()) return;
-    const UINT choice = action->data().value<UINT>();
-    if (MenuShown && !MenuAnswered) {
-      Answer(InputEvent{InputKind::MenuChosen, HWND{}, 0, 0, choice});
+  // The XEmbed icon shows while no watcher takes the D-Bus item.
+  void ShowTray(Icon& icon) {
+    const bool wanted = icon.Item == nullptr || !icon.Item->Connected() || !icon.Item->WatcherPresent();
+    if (!wanted) {
+      if (icon.Tray != nullptr) icon.Tray->hide();
       return;
     }
-    ChoiceDue = choice;
-    RequestMenu(window, id);
+    if (icon.Tray == nullptr) {
+      icon.Tray = std::make_unique<QSystemTrayIcon>(TrayIconOf(&icon.Image));
+      icon.Tray->setToolTip(Text(icon.Tip));
+      const HWND window = icon.Window;
+      const UINT id = icon.Id;
+      QObject::connect(icon.Tray.get(), &QSystemTrayIcon::activated, &Context,
+                       [this, window, id](QSystemTrayIcon::ActivationReason reason) {
+                         switch (reason) {
+                           case QSystemTrayIcon::Context: Press(window, id, WM_RBUTTONDOWN); break;
+                           case QSystemTrayIcon::Trigger: Press(window, id, WM_LBUTTONDOWN); break;
+                           case QSystemTrayIcon::DoubleClick: Press(window, id, WM_LBUTTONDBLCLK); break;
+                           case QSystemTrayIcon::MiddleClick: Press(window, id, MiddleButtonDown); break;
+                           case QSystemTrayIcon::Unknown: break;
+                         }
+                       });
+    }
+    // Without a notification area yet, Qt keeps the icon and shows it when
+    // one appears.
+    icon.Tray->show();
   }
 
-  // Drops what the next menu was for once no right press is waiting: the
-  // press came and built no menu.
-  void ForgetStaleIntent() {
-    if (!PopupWanted && !ChoiceDue) return;
-    for (const Icon& icon : Icons)
-      if (PressPending(icon.Window, icon.Id)) return;
-    PopupWanted = false;
-    ChoiceDue.reset();
+  void ForgetIcon(Icon& icon) {
+    if (icon.Tray != nullptr) {
+      QObject::disconnect(icon.Tray.get(), nullptr, &Context, nullptr);
+      icon.Tray->hide();
+    }
+    icon.Item.reset();  // leaves the bus
   }
 
   void ForgetMenu() {
@@ -446,8 +477,8 @@ struct QtSurface::State {
   }
 
   Icon* FindIcon(HWND window, UINT id) {
-    for (Icon& icon : Icons)
-      if (icon.Window == window && icon.Id == id) return &icon;
+    for (const std::unique_ptr<Icon>& icon : Icons)
+      if (icon->Window == window && icon->Id == id) return icon.get();
     return nullptr;
   }
 
@@ -490,7 +521,6 @@ std::uint64_t QtSurface::TickCount() {
 bool QtSurface::WaitForInput(std::uint64_t timeoutMs, InputEvent* event) {
   State& s = *state_;
   if (s.App == nullptr) return false;
-  s.ForgetStaleIntent();
   if (s.Pending.empty()) {
     if (timeoutMs == 0) {
       QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -515,74 +545,79 @@ bool QtSurface::WaitForInput(std::uint64_t timeoutMs, InputEvent* event) {
 bool QtSurface::AddIcon(const IconState& icon) {
   State& s = *state_;
   if (s.App == nullptr || s.FindIcon(icon.Window, icon.Id) != nullptr) return false;
-  // Asked just before Qt asks the same, as it makes the tray icon.
-  if (!s.OnDBus.has_value()) s.OnDBus = StatusNotifierHostRegistered();
-  auto tray = std::make_unique<QSystemTrayIcon>(TrayIconOf(icon.Image));
-  tray->setToolTip(Text(icon.Tip));
+  auto shown = std::make_unique<State::Icon>();
+  State::Icon* added = shown.get();
+  added->Window = icon.Window;
+  added->Id = icon.Id;
+  if (icon.Image != nullptr) added->Image = *icon.Image;
+  added->Tip = icon.Tip;
   const HWND window = icon.Window;
   const UINT id = icon.Id;
-  const bool onDBus = *s.OnDBus;
-  QObject::connect(tray.get(), &QSystemTrayIcon::activated, &s.Context,
-                   [&s, window, id, onDBus](QSystemTrayIcon::ActivationReason reason) {
-                     UINT message = 0;
-                     switch (reason) {
-                       case QSystemTrayIcon::Context: message = WM_RBUTTONDOWN; break;
-                       case QSystemTrayIcon::Trigger: message = WM_LBUTTONDOWN; break;
-                       case QSystemTrayIcon::DoubleClick: message = WM_LBUTTONDBLCLK; break;
-                       case QSystemTrayIcon::MiddleClick: message = MiddleButtonDown; break;
-                       case QSystemTrayIcon::Unknown: return;
-                     }
-                     if (onDBus && message == WM_RBUTTONDOWN) {
-                       // The host asks the icon to show its own menu (Qt
-                       // reports that as this activation, menu exported or
-                       // not): the next menu pops up here.
-                       s.CancelOpenMenu();
-                       s.PopupWanted = true;
-                       s.RequestMenu(window, id);
-                       return;
-                     }
-                     s.FlushCancel();
-                     s.Post(InputEvent{InputKind::IconMouse, window, id, message});
-                   });
-  std::unique_ptr<QMenu> exported;
-  if (onDBus) {
-    exported = std::make_unique<QMenu>();
-    QObject::connect(exported.get(), &QMenu::aboutToShow, &s.Context,
-                     [&s, window, id] { s.HostOpensMenu(window, id); });
-    QObject::connect(exported.get(), &QMenu::aboutToHide, &s.Context, [&s] { s.MenuHidden(true); });
-    QObject::connect(exported.get(), &QMenu::triggered, &s.Context,
-                     [&s, window, id](const QAction* action) { s.HostChose(window, id, action); });
-    // Set before the icon shows, so that the host finds the menu as soon as
-    // it finds the icon.
-    tray->setContextMenu(exported.get());
-  }
-  // Without a notification area yet, Qt keeps the icon and shows it when one
-  // appears.
-  tray->show();
-  s.Icons.push_back(State::Icon{window, id, std::move(exported), std::move(tray)});
+  StatusNotifierItem::Callbacks callbacks;
+  callbacks.Press = [&s, window, id](UINT message, int x, int y) {
+    // The area asks the item to show its own menu: it opens where asked.
+    if (message == WM_RBUTTONDOWN) s.MenuPoint = QPoint(x, y);
+    s.Press(window, id, message);
+  };
+  callbacks.Chosen = [&s, window, id](UINT entry) {
+    s.Post(InputEvent{InputKind::ExportedChosen, window, id, 0, entry});
+  };
+  callbacks.MenuOpening = [&s, window, id] { s.WantExport(window, id); };
+  callbacks.WatcherChanged = [&s, added](bool) { s.ShowTray(*added); };
+  added->Item = std::make_unique<StatusNotifierItem>(s.NextItemNumber++, std::move(callbacks));
+  added->Item->SetIcon(icon.Image);
+  added->Item->SetTip(Text(icon.Tip));
+  s.Icons.push_back(std::move(shown));
+  s.ShowTray(*added);
   return true;
 }
 
 bool QtSurface::ModifyIcon(const IconState& icon) {
   State::Icon* shown = state_->FindIcon(icon.Window, icon.Id);
   if (shown == nullptr) return false;
-  shown->Tray->setIcon(TrayIconOf(icon.Image));
-  shown->Tray->setToolTip(Text(icon.Tip));
+  shown->Image = icon.Image != nullptr ? *icon.Image : Picture();
+  shown->Tip = icon.Tip;
+  if (shown->Item != nullptr) {
+    shown->Item->SetIcon(icon.Image);
+    shown->Item->SetTip(Text(icon.Tip));
+  }
+  if (shown->Tray != nullptr) {
+    shown->Tray->setIcon(TrayIconOf(icon.Image));
+    shown->Tray->setToolTip(Text(icon.Tip));
+  }
   return true;
 }
 
 bool QtSurface::DeleteIcon(HWND window, UINT id) {
   State& s = *state_;
   for (auto it = s.Icons.begin(); it != s.Icons.end(); ++it) {
-    if (it->Window == window && it->Id == id) {
-      QObject::disconnect(it->Tray.get(), nullptr, &s.Context, nullptr);
-      if (it->Exported != nullptr) QObject::disconnect(it->Exported.get(), nullptr, &s.Context, nullptr);
-      it->Tray->hide();
+    if ((*it)->Window == window && (*it)->Id == id) {
+      s.ForgetIcon(**it);
       s.Icons.erase(it);
       return true;
     }
   }
   return false;
+}
+
+bool QtSurface::MenuExported(HWND window, UINT id) {
+  const State::Icon* icon = state_->FindIcon(window, id);
+  return icon != nullptr && icon->Item != nullptr && icon->Item->Connected();
+}
+
+void QtSurface::ExportMenu(HWND window, UINT id, const MenuView& menu) {
+  State& s = *state_;
+  State::Icon* icon = s.FindIcon(window, id);
+  if (icon == nullptr || icon->Item == nullptr) return;
+  std::vector<ExportedEntry> entries;
+  entries.reserve(menu.Entries.size());
+  for (const MenuEntryView& entry : menu.Entries) {
+    const EntryPictures::Made* picture = entry.Separator ? nullptr : s.Pictures.Find(entry.Bitmap);
+    entries.push_back(ExportedEntry{entry.Separator, entry.Id, entry.Separator ? QString() : Text(entry.Text),
+                                    picture != nullptr ? picture->Png : QByteArray()});
+  }
+  // A D-Bus menu has no default entry; the entries are all the rest.
+  icon->Item->SetMenu(entries);
 }
 
 void QtSurface::OpenMenu(const MenuView& menu) {
@@ -591,36 +626,15 @@ void QtSurface::OpenMenu(const MenuView& menu) {
   s.ForgetMenu();
   s.MenuShown = true;
   s.MenuAnswered = false;
-  bool exported = false;
-  for (State::Icon& icon : s.Icons) {
-    if (icon.Exported == nullptr) continue;
-    FillExportedMenu(*icon.Exported, menu);
-    exported = true;
-  }
-  const bool popup = !exported || s.PopupWanted;
-  const std::optional<UINT> choice = s.ChoiceDue;
-  s.PopupWanted = false;
-  s.ChoiceDue.reset();
-  s.ShownByHost = !popup;
-  if (choice.has_value()) {
-    // The host chose before the menu was built: the choice stands if the
-    // entry is still there.
-    s.ShownByHost = true;
-    const bool present = std::any_of(menu.Entries.begin(), menu.Entries.end(), [&choice](const MenuEntryView& e) {
-      return !e.Separator && e.Id == *choice;
-    });
-    s.Answer(present ? InputEvent{InputKind::MenuChosen, HWND{}, 0, 0, *choice} : InputEvent{InputKind::MenuCancelled});
-    return;
-  }
-  if (!popup) return;  // the host shows the exported entries
-
   s.Popup = std::make_unique<QMenu>();
+  s.Popup->installEventFilter(&s.LeftButton);
   for (const MenuEntryView& entry : menu.Entries) {
     if (entry.Separator) {
       s.Popup->addSeparator();
       continue;
     }
-    QAction* action = s.Popup->addAction(EntryIconOf(entry.Bitmap), Text(entry.Text));
+    const EntryPictures::Made* picture = s.Pictures.Find(entry.Bitmap);
+    QAction* action = s.Popup->addAction(picture != nullptr ? picture->Icon : QIcon(), Text(entry.Text));
     action->setData(QVariant::fromValue(entry.Id));
     action->setIconVisibleInMenu(true);
     if (entry.Default) s.Popup->setDefaultAction(action);
@@ -628,12 +642,10 @@ void QtSurface::OpenMenu(const MenuView& menu) {
   QObject::connect(s.Popup.get(), &QMenu::triggered, &s.Context, [&s](const QAction* action) {
     s.Answer(InputEvent{InputKind::MenuChosen, HWND{}, 0, 0, action->data().value<UINT>()});
   });
-  QObject::connect(s.Popup.get(), &QMenu::aboutToHide, &s.Context, [&s] { s.MenuHidden(false); });
+  QObject::connect(s.Popup.get(), &QMenu::aboutToHide, &s.Context, [&s] { s.MenuHidden(); });
   s.Popup->popup(QPoint(menu.At.x, menu.At.y));
 }
 
-// The exported entries stay: a host that reads the menu again still finds
-// the latest ones.
 void QtSurface::CloseMenu() { state_->ForgetMenu(); }
 
 void QtSurface::OpenBox(const BoxView& box) {
@@ -656,7 +668,7 @@ void QtSurface::OpenHelp(const HelpView& help) {
   State& s = *state_;
   if (s.App == nullptr) return;
   auto dialog = std::make_unique<QDialog>();
-  dialog->setWindowTitle(Text(help.File));
+  dialog->setWindowTitle(QStringLiteral("Selvara Help"));
   auto* layout = new QVBoxLayout(dialog.get());
   auto* text = new QTextBrowser(dialog.get());
   // The help file is laid out in columns of a fixed-width font, 80 wide.
@@ -678,8 +690,10 @@ void QtSurface::OpenHelp(const HelpView& help) {
 void QtSurface::CloseHelp() { state_->CloseOverlay(false); }
 
 POINT QtSurface::CursorPos() {
-  if (state_->App == nullptr) return POINT{0, 0};
-  const QPoint at = QCursor::pos();
+  State& s = *state_;
+  if (s.App == nullptr) return POINT{0, 0};
+  const QPoint at = s.MenuPoint.value_or(QCursor::pos());
+  s.MenuPoint.reset();
   return POINT{at.x(), at.y()};
 }
 
@@ -689,11 +703,7 @@ void QtSurface::Shutdown() {
   s.StopWatchingSignals();
   s.ForgetMenu();
   while (!s.Overlays.empty()) s.CloseOverlay(s.Overlays.back().IsBox);
-  for (State::Icon& icon : s.Icons) {
-    QObject::disconnect(icon.Tray.get(), nullptr, &s.Context, nullptr);
-    if (icon.Exported != nullptr) QObject::disconnect(icon.Exported.get(), nullptr, &s.Context, nullptr);
-    icon.Tray->hide();
-  }
+  for (const std::unique_ptr<State::Icon>& icon : s.Icons) s.ForgetIcon(*icon);
   s.Icons.clear();
   s.Pending.clear();
   // Let the display see the icons go before the connection closes.
@@ -718,7 +728,11 @@ std::unique_ptr<Surface> MakeDesktopSurface(int& argc, char** argv) {
   state->ProgramName = argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : "selvara";
   state->Arguments[0] = state->ProgramName.data();
   state->App = std::make_unique<QApplication>(state->ArgumentCount, state->Arguments);
+  // The windows' class ("Selvara"), the desktop entry they belong to, and
+  // the program's icon on every box and the help viewer.
   QApplication::setApplicationName(QStringLiteral("Selvara"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.selvara.Selvara"));
+  QApplication::setWindowIcon(TrayIconOf(FindPicture("MAINICON")));
   QApplication::setQuitOnLastWindowClosed(false);
   QtSurface::State* s = state.get();
   s->CancelTimer.setSingleShot(true);

@@ -1,14 +1,16 @@
 // The desktop surface: the notification icon, popup menus, message boxes and
 // the help viewer as Qt widgets on a running X11 or Wayland desktop.
 //
-// The icon is a system-tray icon (an XEmbed tray or a StatusNotifierItem
-// host, whichever the desktop offers); a right-button press on it reports
-// WM_RBUTTONDOWN, a left press WM_LBUTTONDOWN, a left double click
-// WM_LBUTTONDBLCLK. Menus pop up at MenuView::At in screen pixels. On a
-// D-Bus notification area the icon exports its menu instead: the host's
-// opening of it reports WM_RBUTTONDOWN, and OpenMenu fills the exported
-// entries, which the host draws. Boxes and the help viewer are ordinary
-// top-level windows. Nothing blocks: every
+// The icon is a status notifier item on the session bus whenever a watcher
+// is there to take it (from the start, or once one appears, again after it
+// restarts) and an XEmbed tray icon while none is; a right-button press on
+// it reports WM_RBUTTONDOWN, a left press WM_LBUTTONDOWN, a left double
+// click WM_LBUTTONDBLCLK. Menus pop up at MenuView::At in screen pixels and
+// take the left button only. On D-Bus the item exports the menu the core
+// builds for it (ExportMenu) and the area draws it; an area that asks the
+// item for its own menu (ContextMenu) reports WM_RBUTTONDOWN, and the menu
+// then pops up where it asked. Boxes and the help viewer are ordinary
+// top-level windows carrying the program's icon. Nothing blocks: every
 // overlay is shown and WaitForInput runs Qt's event loop, so timers go on
 // while a menu or a box is open. Of stacked boxes and help viewers only the
 // latest one takes input. SIGINT, SIGTERM and SIGHUP report CloseRequested.
@@ -42,6 +44,8 @@ class QtSurface final : public Surface {
   void OpenHelp(const HelpView& help) override;
   void CloseHelp() override;
   POINT CursorPos() override;
+  bool MenuExported(HWND window, UINT id) override;
+  void ExportMenu(HWND window, UINT id, const MenuView& menu) override;
   // Removes the icons, closes every window and lets go of the display.
   // Later calls do nothing.
   void Shutdown() override;

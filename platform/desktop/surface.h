@@ -56,6 +56,8 @@ enum class InputKind : std::uint8_t {
   BoxClosed,       // the topmost box was closed (OK)
   HelpClosed,      // the help viewer was closed
   CloseRequested,  // the session asks the program to end (a signal)
+  ExportedChosen,  // an entry of an icon's exported menu was chosen
+  ExportWanted,    // an icon's exported menu should be built again now
 };
 
 struct InputEvent {
@@ -63,8 +65,10 @@ struct InputEvent {
   HWND Window = HWND{};  // IconMouse: the icon's window
   UINT IconId = 0;       // IconMouse
   UINT MouseMessage = 0; // IconMouse: WM_RBUTTONDOWN, WM_LBUTTONDOWN, ...
-  UINT MenuId = 0;       // MenuChosen
+  UINT MenuId = 0;       // MenuChosen, ExportedChosen
 };
+// IconMouse, ExportedChosen and ExportWanted name the icon by Window and
+// IconId.
 
 class Surface {
  public:
@@ -93,6 +97,17 @@ class Surface {
 
   // Where a menu opened now should appear (the mouse pointer, or the icon).
   virtual POINT CursorPos() = 0;
+
+  // Exported menus, for notification areas that draw an icon's menu
+  // themselves from entries the icon publishes. While MenuExported says so
+  // for an icon, the core builds the program's menu for it without showing
+  // it: after the icon is added, after every timer tick and whenever the
+  // surface asks (ExportWanted), it reports a right-button press to the
+  // icon's window in a mode in which TrackPopupMenu hands the entries to
+  // ExportMenu and returns at once. A choice among them comes back as
+  // ExportedChosen and reaches the menu's owner window as WM_COMMAND.
+  virtual bool MenuExported(HWND /*window*/, UINT /*id*/) { return false; }
+  virtual void ExportMenu(HWND /*window*/, UINT /*id*/, const MenuView& /*menu*/) {}
 
   // Puts the screen and terminal back; called once before the process ends.
   virtual void Shutdown() {}

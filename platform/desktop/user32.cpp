@@ -17,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop/instance_identity.h"
@@ -54,6 +55,8 @@ struct IconRecord {
   UINT CallbackMessage;
   HICON Icon;
   std::string Tip;
+  bool ExportDue = false;  // its exported menu is to be built again
+  HWND MenuOwner{};        // the owner of the menu it exported last
 };
 
 struct MenuItem {
@@ -86,6 +89,9 @@ struct Desktop {
   int QuitCode = 0;
   int ModalDepth = 0;
   bool MenuOpen = false;
+  // The icon whose menu is being exported: TrackPopupMenu hands the entries
+  // to the surface instead of showing them.
+  std::optional<std::pair<HWND, UINT>> Exporting;
   bool Fatal = false;  // after an escaped error: nothing is dispatched
   // A close request came while no window could take it (before the first
   // window exists, or after an escaped error): the open modal loops end, and
@@ -162,6 +168,17 @@ void HandleInput(const InputEvent& event) {
       }
       for (const auto& [handle, window] : d.Windows) PostMessageA(HWND{handle}, WM_CLOSE, 0, 0);
       break;
+    case InputKind::ExportedChosen:
+      // As from a menu shown here: the owner gets the entry's id.
+      for (const IconRecord& icon : d.Icons) {
+        if (icon.Window == event.Window && icon.Id == event.IconId && icon.MenuOwner != HWND{})
+          PostMessageA(icon.MenuOwner, WM_COMMAND, event.MenuId, 0);
+      }
+      break;
+    case InputKind::ExportWanted:
+      for (IconRecord& icon : d.Icons)
+        if (icon.Window == event.Window && icon.Id == event.IconId) icon.ExportDue = true;
+      break;
     case InputKind::MenuChosen:
     case InputKind::MenuCancelled:
     case InputKind::BoxClosed:
@@ -172,6 +189,33 @@ void HandleInput(const InputEvent& event) {
 }
 
 enum class Next { Message, Quit, ModalEvent, Failed, Ended };
+
+// Builds the exported menu of every icon that is due: a right-button press
+// reported straight to the icon's window, as the tray callback, while
+// Exporting names the icon. The window may add or delete icons meanwhile, so
+// each one is looked up again.
+void ExportDueMenus() {
+  Desktop& d = State();
+  Surface* surface = d.TheSurface.get();
+  std::vector<std::pair<HWND, UINT>> due;
+  for (IconRecord& icon : d.Icons) {
+    if (!icon.ExportDue) continue;
+    icon.ExportDue = false;
+    if (surface != nullptr && !d.Fatal && icon.CallbackMessage != 0 && surface->MenuExported(icon.Window, icon.Id))
+      due.emplace_back(icon.Window, icon.Id);
+  }
+  for (const auto& [window, id] : due) {
+    auto icon = std::find_if(d.Icons.begin(), d.Icons.end(),
+                             [&](const IconRecord& i) { return i.Window == window && i.Id == id; });
+    WindowRecord* w = FindWindowRecord(window);
+    if (icon == d.Icons.end() || w == nullptr || d.Fatal) continue;
+    Trace("export menu of icon ", id, " of ", window);
+    const UINT callback = icon->CallbackMessage;
+    d.Exporting = std::make_pair(window, id);
+    w->Procedure(window, callback, id, static_cast<LPARAM>(WM_RBUTTONDOWN));
+    d.Exporting.reset();
+  }
+}
 
 // The next message of the thread: a posted one, else a due timer's tick, else
 // whatever the surface's input brings, waiting as long as no timer is due.
@@ -189,6 +233,10 @@ Next NextMessage(MSG* message, bool modal) {
       d.QuitPending = false;
       *message = MSG{HWND{}, WM_QUIT, static_cast<WPARAM>(d.QuitCode), 0, 0, POINT{0, 0}};
       return Next::Quit;
+    }
+    if (std::any_of(d.Icons.begin(), d.Icons.end(), [](const IconRecord& i) { return i.ExportDue; })) {
+      ExportDueMenus();
+      continue;
     }
     Surface* surface = d.TheSurface.get();
     if (surface == nullptr) return Next::Failed;
@@ -390,7 +438,12 @@ LRESULT DispatchMessageA(const MSG* message) {
   if (message == nullptr || State().Fatal) return 0;
   WindowRecord* w = FindWindowRecord(message->hwnd);
   if (w == nullptr) return 0;
-  return w->Procedure(message->hwnd, message->message, message->wParam, message->lParam);
+  const LRESULT result = w->Procedure(message->hwnd, message->message, message->wParam, message->lParam);
+  // A tick may have changed what the menus show: exported ones are built
+  // again before the next message.
+  if (message->message == WM_TIMER)
+    for (IconRecord& icon : State().Icons) icon.ExportDue = true;
+  return result;
 }
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -454,6 +507,7 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
       IconRecord icon{data->hWnd, data->uID, 0, HICON{}, std::string()};
       apply(icon);
       if (!surface->AddIcon(view(icon))) return FALSE;
+      icon.ExportDue = true;  // its menu is there for the area from the start
       d.Icons.push_back(icon);
       return TRUE;
     }
@@ -550,12 +604,20 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   Trace("TrackPopupMenu(", menu, ", ", flags, ", ", x, ", ", y, ", ", owner, ")");
   Desktop& d = State();
   auto it = d.Menus.find(menu);
-  if (it == d.Menus.end() || d.MenuOpen || d.TheSurface == nullptr) return FALSE;
+  if (it == d.Menus.end() || d.TheSurface == nullptr || (d.MenuOpen && !d.Exporting)) return FALSE;
   MenuView view{{}, POINT{x, y}};
   for (const MenuItem& item : it->second.Items) {
     const bool separator = (item.Flags & MF_SEPARATOR) != 0;
     view.Entries.push_back(MenuEntryView{separator, item.Id, item.Text, PictureOfBitmap(item.Unchecked),
                                          !separator && it->second.DefaultId == item.Id});
+  }
+  if (d.Exporting) {
+    // Built for an exported menu: the area shows it; nothing to wait for.
+    const auto [window, id] = *d.Exporting;
+    d.TheSurface->ExportMenu(window, id, view);
+    for (IconRecord& icon : d.Icons)
+      if (icon.Window == window && icon.Id == id) icon.MenuOwner = owner;
+    return FALSE;
   }
   d.MenuOpen = true;
   d.TheSurface->OpenMenu(view);

@@ -170,6 +170,9 @@ BOOL SetMenuItemBitmaps(HMENU menu, UINT position, UINT flags, HBITMAP unchecked
 // Shows the menu at the point, modal: timer ticks are dispatched while it is
 // open. The chosen entry's id reaches the owner as WM_COMMAND (or is the
 // result, with TPM_RETURNCMD).
+// Called while the core builds an icon's exported menu (see
+// Surface::MenuExported), it hands the entries to the surface and returns
+// FALSE at once; a choice among them reaches the owner as WM_COMMAND later.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
 BOOL DestroyMenu(HMENU menu);
 BOOL GetCursorPos(POINT* point);

@@ -1,15 +1,16 @@
 #!/usr/bin/python3
 """A notification area over D-Bus, for tests: the watcher and host side of
 status notifier items, and the calls a host makes on an item and its menu.
+It does what the strictest real areas do: it reads the menu's layout when
+it wants to show the menu and never announces an opening (AboutToShow), so
+an item must hold its entries at all times.
 
     sni_peer.py watch LOG           be the watcher and a host; log to LOG
     sni_peer.py item                the registered item, as SERVICE PATH
     sni_peer.py tooltip             the item's tip title
     sni_peer.py check-icon XPM      the item's pixmaps against a picture
     sni_peer.py menu-path           the object path of the item's menu
-    sni_peer.py about-to-show       announce the menu's opening, no more
-    sni_peer.py open-menu           announce the menu's opening, wait for
-                                    the item to update it, print its entries
+    sni_peer.py layout              print the menu's entries (GetLayout)
     sni_peer.py event ID EVENT      send a menu event ("clicked", "closed")
     sni_peer.py click LABEL         send "clicked" to the entry of that label
     sni_peer.py context-menu X Y    ask the item to show its own menu
@@ -25,18 +26,22 @@ the event, then its details:
     ready
     registered   SERVICE PATH OWNER
     unregistered SERVICE PATH
-    signal       MEMBER SENDER
+    signal       MEMBER SENDER       (the item's and its menu's signals)
 
 The other commands find the item through the watcher's
 RegisteredStatusNotifierItems and end with status 1 on a failure, having
-said what failed. "open-menu" prints one line per entry, tab-separated: the
-entry's id, then "separator", or "entry", its label and "png WxH" for its
-icon ("-" for none).
+said what failed. "layout" prints one line per entry, tab-separated: the
+entry's id, then "separator", or "entry", its label as shown (mnemonic marks
+taken out) and its icon: "-" for none, else "png WxH" and "alpha" when the
+picture has an alpha channel with clear pixels and opaque dark ones (it reads
+on a light and a dark menu), "no-alpha" otherwise.
 """
 import os
 import signal
+import struct
 import sys
 import time
+import zlib
 
 import dbus
 import dbus.mainloop.glib
@@ -211,8 +216,9 @@ def watch(log_path):
     watcher = Watcher(bus, log)
     bus.add_signal_receiver(watcher.name_owner_changed, signal_name="NameOwnerChanged",
                             dbus_interface=BUS_NAME, bus_name=BUS_NAME)
-    bus.add_signal_receiver(watcher.item_signal, dbus_interface=ITEM_IFACE,
-                            sender_keyword="sender", member_keyword="member")
+    for interface in (ITEM_IFACE, MENU_IFACE):
+        bus.add_signal_receiver(watcher.item_signal, dbus_interface=interface,
+                                sender_keyword="sender", member_keyword="member")
     watcher_name = dbus.service.BusName(WATCHER_NAME, bus, do_not_queue=True)
     host_name = "org.kde.StatusNotifierHost-%d" % os.getpid()
     host = dbus.service.BusName(host_name, bus, do_not_queue=True)
@@ -318,52 +324,99 @@ def check_icon(xpm):
     print("pixmaps %s match %s" % (" ".join("%dx%d" % s for s in sizes), os.path.basename(xpm)))
 
 
-def png_size(data):
+def png_pixels(data):
+    """(width, height, channels, rows of pixel tuples) of an 8-bit,
+    non-interlaced PNG; channels is 4 for RGBA, 2 for grey and alpha, 3 or
+    1 without alpha. None when the data is not such a PNG."""
     data = bytes(data)
-    if data[:8] != b"\x89PNG\r\n\x1a\n" or data[12:16] != b"IHDR":
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
         return None
-    return int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")
+    at, header, compressed = 8, None, b""
+    while at + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            compressed += body
+        at += 12 + length
+    if header is None:
+        return None
+    width, height, depth, colour, _, _, interlace = header
+    channels = {0: 1, 2: 3, 4: 2, 6: 4}.get(colour)
+    if depth != 8 or interlace != 0 or channels is None:
+        return width, height, 0, []
+    raw = zlib.decompress(compressed)
+    stride = width * channels
+    rows, previous, at = [], bytearray(stride), 0
+    for _ in range(height):
+        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = previous[i]
+            c = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + b) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 0xFF
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
+        rows.append([tuple(line[x * channels:(x + 1) * channels]) for x in range(width)])
+        previous = line
+    return width, height, channels, rows
+
+
+def picture_kind(data):
+    """ "png WxH alpha" / "png WxH no-alpha" for an entry's icon-data."""
+    decoded = png_pixels(data)
+    if decoded is None:
+        return "not-png"
+    width, height, channels, rows = decoded
+    kind = "no-alpha"
+    if channels in (2, 4):
+        pixels = [p for row in rows for p in row]
+        lightness = (lambda p: p[0]) if channels == 2 else (lambda p: (299 * p[0] + 587 * p[1] + 114 * p[2]) // 1000)
+        clear = any(p[-1] == 0 for p in pixels)
+        dark = any(p[-1] == 255 and lightness(p) < 128 for p in pixels)
+        if clear and dark:
+            kind = "alpha"
+    return "png %dx%d %s" % (width, height, kind)
+
+
+def shown_label(label):
+    """A dbusmenu label as an area shows it: "__" is "_", another "_" marks
+    the next letter as the mnemonic and is not shown."""
+    out, i = "", 0
+    while i < len(label):
+        if label[i] == "_":
+            if label[i + 1:i + 2] == "_":
+                out += "_"
+            i += 2 if label[i + 1:i + 2] == "_" else 1
+            continue
+        out += label[i]
+        i += 1
+    return out
 
 
 def layout_lines(menu):
-    _, (_, _, children) = menu.GetLayout(0, -1, dbus.Array([], signature="s"), dbus_interface=MENU_IFACE)
+    # An area asks for the whole layout first and shows what it gets.
+    _, (root_id, _, children) = menu.GetLayout(0, -1, dbus.Array([], signature="s"), dbus_interface=MENU_IFACE)
+    if int(root_id) != 0:
+        fail("GetLayout(0) answered entry %d" % root_id)
     lines = []
     for child in children:
         entry_id, props = int(child[0]), child[1]
         if props.get("type") == "separator":
             lines.append("%d\tseparator" % entry_id)
             continue
-        size = png_size(props["icon-data"]) if "icon-data" in props else None
-        icon = "png %dx%d" % size if size else "-"
-        lines.append("%d\tentry\t%s\t%s" % (entry_id, props.get("label", ""), icon))
+        icon = picture_kind(props["icon-data"]) if "icon-data" in props else "-"
+        lines.append("%d\tentry\t%s\t%s" % (entry_id, shown_label(str(props.get("label", ""))), icon))
     return lines
-
-
-def open_menu():
-    """AboutToShow on the top of the menu, as a host does before showing it;
-    the item builds its entries then, so this waits (up to 5 s) for it to
-    announce a new layout or new properties before reading them."""
-    bus = session()
-    menu = menu_object(bus)
-    loop = GLib.MainLoop()
-    changed = []
-
-    def on_change(*args, **keywords):
-        changed.append(keywords["member"])
-        loop.quit()
-
-    service = menu.requested_bus_name
-    owner = service if service.startswith(":") else bus.get_name_owner(service)
-    for member in ("LayoutUpdated", "ItemsPropertiesUpdated"):
-        bus.add_signal_receiver(on_change, signal_name=member, dbus_interface=MENU_IFACE,
-                                bus_name=owner, member_keyword="member")
-    menu.AboutToShow(0, dbus_interface=MENU_IFACE)
-    GLib.timeout_add(5000, loop.quit)
-    loop.run()
-    if not changed:
-        fail("the menu announced no change within 5 s of AboutToShow")
-    for line in layout_lines(menu):
-        print(line)
 
 
 def send_event(menu, entry_id, event):
@@ -398,10 +451,9 @@ def main(argv):
             check_icon(args[0])
         elif command == "menu-path" and not args:
             print(item_property(session(), "Menu"))
-        elif command == "about-to-show" and not args:
-            menu_object(session()).AboutToShow(0, dbus_interface=MENU_IFACE)
-        elif command == "open-menu" and not args:
-            open_menu()
+        elif command == "layout" and not args:
+            for line in layout_lines(menu_object(session())):
+                print(line)
         elif command == "event" and len(args) == 2:
             send_event(menu_object(session()), int(args[0]), args[1])
         elif command == "click" and len(args) == 1:

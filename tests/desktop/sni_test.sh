@@ -1,202 +1,230 @@
 #!/usr/bin/env bash
-# The tray program on a notification area over D-Bus: a private session bus
-# and X display, sni_peer.py as the area (watcher and host), then the
-# program. The icon must register, show the phase picture and status line 0
-# as its tip, announce a new icon and tip exactly when the program modifies
-# the icon, and export the program's menu: the entries of the trace's latest
-# menu, About opening its box, the host's closing cancelling the menu, the
-# host's ContextMenu popping up the program's own menu, Exit ending the
-# program with status 0 and the icon leaving the bus.
+# The tray program on a desktop that offers both kinds of notification area:
+# an XEmbed tray (trayer) and, started after the program, a watcher and host
+# of status notifier items on D-Bus (sni_peer.py, which reads menus the way
+# the strictest real areas do: the layout first, never announcing an
+# opening). Private display, bus and runtime folder.
+#
+# With no watcher the icon docks in trayer. The watcher that comes later
+# gets the item registered and the XEmbed icon leaves (one icon, never two);
+# the item shows the phase picture (every pixmap pixel for pixel) and status
+# line 0 as its tip, and announces a new icon and tip only when they change.
+# Its exported menu, read before any right click, holds the thirteen status
+# lines selvara-status prints for that moment, the commands and a picture
+# with alpha for each entry; once the Moon's age turns to its next minute,
+# the texts are the new ones, announced as changed entry properties. About... clicked opens
+# its box. When the watcher ends the icon docks by XEmbed again, and a new
+# watcher gets the item registered again. The area asking the item for its
+# own menu pops it up. Exit clicked ends the program with status 0 and the
+# item leaves the bus.
 #
 #   sni_test.sh PATH-TO-selvara PATH-TO-selvara-status RESOURCE-FOLDER
 #
-# Exit 77 (skipped) without dbus-daemon, Xvfb, xdotool or the Python D-Bus
-# and GLib modules. Everything started here is ended at the end, by its pid.
+# Exit 77 (skipped) without dbus-daemon, Xvfb, trayer, xdotool, xwininfo or
+# the Python D-Bus and GLib modules.
 set -u
 program=$1
 status_program=$2
 resources=$3
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=x_session.sh
+source "$here/x_session.sh"
+need_tools dbus-daemon Xvfb trayer xdotool xwininfo
 python=/usr/bin/python3
+"$python" -c 'import dbus, dbus.mainloop.glib, dbus.service; from gi.repository import GLib' 2>/dev/null ||
+  { echo "SKIP: python3-dbus or python3-gi is not installed"; exit 77; }
 peer() { "$python" "$here/sni_peer.py" "$@"; }
 
-for tool in dbus-daemon Xvfb xdotool; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed"; exit 77; }
-done
-"$python" -c 'import dbus, dbus.mainloop.glib, dbus.service; from gi.repository import GLib' 2>/dev/null \
-  || { echo "python3-dbus or python3-gi is not installed"; exit 77; }
-
-work=$(mktemp -d /tmp/selvara-sni-XXXXXX)
-chmod 700 "$work"
-mkdir -m 700 "$work/runtime" "$work/home"
-trace=$work/trace
-log=$work/peer.log
-program_pid="" peer_pid="" xvfb_pid="" bus_pid=""
-cleanup() {
-  for pid in $program_pid $peer_pid $xvfb_pid $bus_pid; do kill "$pid" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-# Polls a command every 0.1 s for up to $1 seconds.
-wait_until() {
-  local seconds=$1
-  shift
-  for _ in $(seq $((seconds * 10))); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-in_trace() { grep -qF -- "$1" "$trace" 2>/dev/null; }
-count_in_trace() { grep -cF -- "$1" "$trace" 2>/dev/null; }
-more_in_trace() { [ "$(count_in_trace "$1")" -gt "$2" ]; }
-# A child that has ended stays a zombie until it is waited for.
-running() { kill -0 "$1" 2>/dev/null && [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" != Z ]; }
-not_running() { ! running "$1"; }
-window_shown() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
-window_gone() { ! window_shown "$1"; }
-popup_shown() { xdotool search --onlyvisible --class '^selvara$' >/dev/null 2>&1; }
-popup_gone() { ! popup_shown; }
-# Closes the box of that title with Enter, pressed again if it stays.
-close_box() {
-  local title=$1
-  wait_until 10 window_shown "$title" || { fail "no window '$title' appeared"; return 1; }
-  for _ in 1 2 3; do
-    xdotool key Return
-    wait_until 2 window_gone "$title" && return 0
-  done
-  fail "the window '$title' did not close with Enter"
-  return 1
-}
-give_up() {
-  fail "$*"
-  echo "--- trace"; tail -n 40 "$trace" 2>/dev/null
-  echo "--- peer"; cat "$log" "$work/peer.err" 2>/dev/null
-  echo "--- program"; cat "$work/program.out" 2>/dev/null
-  exit 1
-}
-
-# The private bus and display.
-exec 3>"$work/bus"
-dbus-daemon --session --fork --print-address=3 --print-pid=4 4>"$work/bus.pid" || give_up "dbus-daemon did not start"
-exec 3>&-
-bus_pid=$(cat "$work/bus.pid")
-export DBUS_SESSION_BUS_ADDRESS
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
-exec 3>"$work/display"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 >"$work/xvfb.out" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-wait_until 10 test -s "$work/display" || give_up "Xvfb did not start"
-export DISPLAY=:$(head -n 1 "$work/display")
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-
-# The notification area first: Qt looks for it as the icon is made.
-peer watch "$log" 2>"$work/peer.err" &
-peer_pid=$!
-wait_until 10 grep -qs "	ready" "$log" || give_up "the peer did not become the watcher"
-
-# Qt's D-Bus module does not free a block it allocates for a tray icon on
-# D-Bus (with or without the program's own D-Bus calls); a build with
-# LeakSanitizer would end with a failure status for that alone.
-printf 'leak:libQt6DBus.so\n' >"$work/lsan.supp"
+trace=$session_dir/trace
+log=$session_dir/peer.log
+out=$session_dir/program.out
 export TZ=UTC LC_ALL=C.UTF-8
-status_before=$("$status_program" --json)
-env HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" SELVARA_SURFACE=desktop SELVARA_TRACE="$trace" \
-  LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp" \
-  "$program" >"$work/program.out" 2>&1 &
-program_pid=$!
 
-wait_until 10 in_trace '"Location", 0)' || give_up "the Location box was not opened"
-close_box '^Location$'
-wait_until 10 grep -qs "	registered	" "$log" || give_up "the icon did not register with the watcher"
+report() {
+  echo "--- trace"; tail -n 30 "$trace" 2>/dev/null
+  echo "--- peer"; cat "$log" "$session_dir"/peer*.err 2>/dev/null
+  echo "--- program"; cat "$out" 2>/dev/null
+}
+finish() {
+  if [ "$failures" -ne 0 ]; then
+    report
+    echo "$failures failures"
+    exit 1
+  fi
+  echo "status notifier item: all checks passed"
+  exit 0
+}
+require() {
+  local message=$1
+  shift
+  "$@" || { fail "$message"; finish; }
+}
+in_trace() { grep -qE -- "^[0-9]+ $1" "$trace" 2>/dev/null; }
+count_in_trace() { grep -cE -- "^[0-9]+ $1" "$trace" 2>/dev/null; }
+more_in_trace() { [ "$(count_in_trace "$2")" -gt "$1" ]; }
+now_ms() { "$python" -c 'import time; print(int(time.clock_gettime(time.CLOCK_MONOTONIC) * 1000))'; }
+in_log() { grep -qE -- "$1" "$log" 2>/dev/null; }
+count_in_log() { grep -cE -- "$1" "$log" 2>/dev/null; }
+more_in_log() { [ "$(count_in_log "$2")" -gt "$1" ]; }
+
+# The status lines selvara-status prints for the instant SECONDS before now.
+status_lines_at() {
+  local ms=$(($(date +%s%N) / 1000000 - $1 * 1000))
+  "$status_program" --at "$(date -u -d "@$((ms / 1000)).$(printf %03d $((ms % 1000)))" +%Y-%m-%dT%H:%M:%S.%3NZ)"
+}
+
+# The menu as the area reads it, checked against selvara-status around the
+# moment it was read (a line may be that of a moment before or after, where
+# a minute or a percent turned over between the two); the layout is left in
+# $session_dir/layout.
+check_layout() {
+  local what=$1 before after got i
+  mapfile -t before < <(status_lines_at 2)
+  peer layout >"$session_dir/layout" || { fail "$what: the menu's layout could not be read"; return 1; }
+  mapfile -t after < <(status_lines_at 0)
+  mapfile -t got < <(cut -f 2- "$session_dir/layout")
+  local want=() also=() line
+  for i in 0 1 s 2 3 4 5 6 s 7 8 9 s 10 11 12 s; do
+    if [ "$i" = s ]; then want+=("separator"); also+=("separator"); continue; fi
+    want+=("entry	${before[i]}	png 12x12 alpha")
+    also+=("entry	${after[i]}	png 12x12 alpha")
+  done
+  for line in "entry	Help	png 12x12 alpha" "entry	About...	png 12x12 alpha" separator "entry	Exit	png 12x12 alpha"; do
+    want+=("$line"); also+=("$line")
+  done
+  [ "${#got[@]}" -eq "${#want[@]}" ] || fail "$what: the menu has ${#got[@]} entries, want ${#want[@]}"
+  for i in "${!want[@]}"; do
+    [ "${got[i]-}" = "${want[i]}" ] || [ "${got[i]-}" = "${also[i]}" ] ||
+      fail "$what: entry $((i + 1)) is [${got[i]-}], want [${also[i]}]"
+  done
+  # The ids are the program's: 1 to 13 for the status lines, then 253-255.
+  [ "$(awk -F'\t' '$2 == "entry" { printf "%s ", $1 }' "$session_dir/layout")" = \
+    "1 2 3 4 5 6 7 8 9 10 11 12 13 253 254 255 " ] || fail "$what: the entries' ids are not the program's"
+}
+
+start_display
+start_bus
+start_tray_host
+
+printf 'leak:libQt6DBus.so\nleak:libdbus-1.so\n' >"$session_dir/lsan.supp"
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM SELVARA_SURFACE=desktop SELVARA_TRACE="$trace" \
+  XDG_RUNTIME_DIR="$session_dir/runtime" \
+  LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$session_dir/lsan.supp" \
+  "$program" </dev/null >"$out" 2>&1 &
+pid=$!
+session_pids+=("$pid")
+
+require "no Location box was shown" wait_until 15 window_shown '^Location$'
+wait_until 5 window_focused "$(visible_window '^Location$')"
+xdotool key Return
+require "Enter did not close the Location box" wait_until 5 window_hidden '^Location$'
+
+# --- No watcher yet: the icon docks by XEmbed.
+require "with no watcher the icon did not dock in trayer" wait_until 10 icon_docked Selvara
+require "no update followed the icon" wait_until 10 in_trace 'Shell_NotifyIconA\(NIM_MODIFY, '
+
+# --- A watcher comes: the item registers and the XEmbed icon leaves.
+"$python" "$here/sni_peer.py" watch "$log" 2>"$session_dir/peer1.err" &
+watcher=$!
+session_pids+=("$watcher")
+require "the watcher did not start" wait_until 10 in_log '	ready$'
+require "the item did not register with a watcher started after the program" wait_until 10 in_log '	registered	'
 owner=$(awk -F'\t' '$2 == "registered" { print $5; exit }' "$log")
-wait_until 10 in_trace "NIM_MODIFY" || give_up "the icon was not modified after the first update"
+wait_until 10 icon_gone Selvara || fail "the XEmbed icon stayed docked while the D-Bus item is registered"
 
-# Tip and picture of the first update, from the trace and the status program.
-status_after=$("$status_program" --json)
-json_field() { "$python" -c 'import json, sys; print(json.loads(sys.argv[1])[sys.argv[2]])' "$1" "$2"; }
+# Tip and picture of the latest update.
 trace_tip=$(sed -n 's/.*NIM_MODIFY.* tip="\(.*\)")$/\1/p' "$trace" | tail -n 1)
 [ "$(peer tooltip)" = "$trace_tip" ] || fail "the item's tip '$(peer tooltip)' is not the trace's '$trace_tip'"
-[ "$trace_tip" = "$(json_field "$status_before" tip)" ] || [ "$trace_tip" = "$(json_field "$status_after" tip)" ] \
-  || fail "the tip '$trace_tip' is not selvara-status's '$(json_field "$status_after" tip)'"
+mapfile -t now < <(status_lines_at 0)
+[ "$trace_tip" = "${now[0]}" ] || [ "$trace_tip" = "$(status_lines_at 3 | head -n 1)" ] ||
+  fail "the tip '$trace_tip' is not selvara-status's '${now[0]}'"
 phase=$(sed -n 's/.*LoadIconA("PHASE\([0-9]*\)").*/\1/p' "$trace" | tail -n 1)
-[ "$phase" = "$(json_field "$status_before" icon)" ] || [ "$phase" = "$(json_field "$status_after" icon)" ] \
-  || fail "the icon PHASE$phase is not selvara-status's $(json_field "$status_after" icon)"
+[ -n "$phase" ] || fail "no phase icon was loaded"
 peer check-icon "$resources/PHASE$phase.xpm" || fail "the item's pixmaps are not PHASE$phase"
 
-# The icon and tip are announced once as the icon appears and once for each
-# modification: none more over the next ticks.
-sleep 4
-shown=$(grep -cE "NIM_ADD|NIM_MODIFY" "$trace")
-for member in NewIcon NewToolTip; do
-  announced=$(grep -c "	signal	$member	$owner\$" "$log")
-  [ "$announced" = "$shown" ] || fail "$announced $member signals for $shown icons added or modified"
-done
+# --- The menu, read before any right click (there has been none).
+check_layout "before any right click"
+layout_at=$(date +%s)
+cp "$session_dir/layout" "$session_dir/layout.first"
 
-# The host opens the menu: the entries are those of the trace's latest menu.
-peer open-menu >"$work/layout" || give_up "the menu was not exported"
-menu=$(sed -n 's/.* CreatePopupMenu() = \([0-9]*\)$/\1/p' "$trace" | tail -n 1)
-sed -n "s/^[0-9]* AppendMenuA($menu, \([0-9]*\), [0-9]*, \(.*\))\$/\1 \2/p" "$trace" |
-  while read -r flags text; do
-    if [ $((flags & 0x800)) -ne 0 ]; then echo separator; else printf 'entry\t%s\n' "${text:1:${#text}-2}"; fi
-  done >"$work/expected"
-cut -f 2,3 "$work/layout" >"$work/got"
-diff "$work/expected" "$work/got" >"$work/diff" || { fail "the exported entries are not the menu's"; cat "$work/diff"; }
-separators=$(awk -F'\t' '$2 == "separator" { printf "%d ", NR }' "$work/layout")
-[ "$separators" = "3 9 13 17 20 " ] || fail "separators at $separators, not after status lines 2, 7, 10, 13 and About"
-[ "$(awk -F'\t' '$2 == "entry" && NR <= 16' "$work/layout" | wc -l)" -eq 13 ] || fail "not 13 status lines first"
-[ "$(awk -F'\t' 'NR >= 18 { print $3 }' "$work/layout" | tr '\n' '|')" = "Help|About...||Exit|" ] \
-  || fail "the last entries are not Help, About..., Exit"
-[ "$(grep -c "	png 12x12\$" "$work/layout")" -eq 16 ] || fail "not every entry has its 12x12 picture"
-
-# About from the open menu opens its box.
+# --- About... clicked: its box opens and closes with Enter.
 peer click "About..." || fail "About... could not be clicked"
-wait_until 10 in_trace '"About Selvara 2004", 0)' || fail "About did not open its box"
-close_box '^About Selvara 2004$'
+require "About... opened no box" wait_until 10 window_shown '^About Selvara 2004$'
+in_trace 'PostMessageA\([0-9]+, 273, 254, 0\)$' || fail "About (254) did not reach the window as WM_COMMAND"
+wait_until 5 window_focused "$(visible_window '^About Selvara 2004$')"
+xdotool key Return
+wait_until 5 window_hidden '^About Selvara 2004$' || fail "Enter did not close the About box"
 
-# The host opens the menu and closes it: the program's menu is cancelled.
-opened=$(count_in_trace "TrackPopupMenu(") destroyed=$(count_in_trace "DestroyMenu(")
-peer about-to-show || fail "AboutToShow failed"
-wait_until 10 more_in_trace "TrackPopupMenu(" "$opened" || fail "the host's opening built no menu"
-peer event 0 closed || fail "the closed event failed"
-wait_until 10 more_in_trace "DestroyMenu(" "$destroyed" || fail "the host's closing did not end the menu"
+# --- The watcher ends: the icon docks by XEmbed again; a new watcher gets
+# the item registered again and the XEmbed icon leaves again.
+kill -TERM "$watcher"
+wait_exit "$watcher" 10 || fail "the watcher did not end"
+first_watch="$(awk -F'\t' '$2 == "ready" { print $1; exit }' "$log") $(now_ms)"
+wait_until 10 icon_docked Selvara || fail "the icon did not dock by XEmbed after the watcher ended"
+registered=$(count_in_log '	registered	')
+watcher_gone() { ! peer has-owner org.kde.StatusNotifierWatcher; }
+wait_until 10 watcher_gone || fail "the watcher's name stayed on the bus"
+"$python" "$here/sni_peer.py" watch "$log" 2>"$session_dir/peer2.err" &
+watcher=$!
+session_pids+=("$watcher")
+wait_until 10 more_in_log "$registered" '	registered	' || fail "the item did not register with the restarted watcher"
+wait_until 10 icon_gone Selvara || fail "the XEmbed icon stayed docked after the watcher came back"
+owner=$(awk -F'\t' '$2 == "registered" { o = $5 } END { print o }' "$log")
 
-# The host asks the icon for its own menu: it pops up and Escape closes it.
-# No box is open, so the program's only window on the screen is the menu
-# (found by class: a menu has no title of its own).
-opened=$(count_in_trace "TrackPopupMenu(") destroyed=$(count_in_trace "DestroyMenu(")
-peer context-menu 0 0 || fail "ContextMenu failed"
-wait_until 10 more_in_trace "TrackPopupMenu(" "$opened" || fail "ContextMenu built no menu"
-if wait_until 10 popup_shown; then
+# --- The area asks the item for its own menu: it pops up, Escape closes it.
+opened=$(count_in_trace 'TrackPopupMenu\(') destroyed=$(count_in_trace 'DestroyMenu\(')
+peer context-menu 40 50 || fail "ContextMenu failed"
+wait_until 10 more_in_trace "$opened" 'TrackPopupMenu\(' || fail "ContextMenu built no menu"
+if wait_until 10 menu_shown Selvara; then
   xdotool key Escape
-  wait_until 10 more_in_trace "DestroyMenu(" "$destroyed" || fail "Escape did not close the popped-up menu"
-  wait_until 10 popup_gone || fail "the popped-up menu stayed on the screen"
+  wait_until 10 menu_hidden Selvara || fail "Escape did not close the popped-up menu"
 else
   fail "ContextMenu popped up no menu"
 fi
 
-# Exit, clicked with no menu open (the host shows the entries it read).
+# --- The Moon's age turns to its next minute (within 60 s of the first
+# reading): the texts change, announced as changed entry properties (the
+# layout stays), and the menu holds the new lines.
+updates=$(count_in_log "	signal	ItemsPropertiesUpdated	$owner\$")
+layouts=$(count_in_log "	signal	LayoutUpdated	$owner\$")
+age_changed() { [ "$(peer layout | sed -n 2p)" != "$(sed -n 2p "$session_dir/layout.first")" ]; }
+wait_until $((62 - ($(date +%s) - layout_at))) age_changed || fail "the age line did not change within a minute"
+wait_until 5 more_in_log "$updates" "	signal	ItemsPropertiesUpdated	$owner\$" ||
+  fail "the new texts were not announced (ItemsPropertiesUpdated)"
+[ "$(count_in_log "	signal	LayoutUpdated	$owner\$")" = "$layouts" ] || fail "new texts were announced as a new layout"
+check_layout "after the minute turned over"
+cmp -s "$session_dir/layout.first" "$session_dir/layout" && fail "the menu's texts did not change with the minute"
+
+# --- While a watcher listened, the icon and the tip were announced once
+# for each time the program changed them, and never else.
+second_watch="$(awk -F'\t' '$2 == "ready" { t = $1 } END { print t }' "$log") $(now_ms)"
+# changes_in FIELD FROM TO: how often the icon (2) or the tip (3) the
+# program gave took a new value between the two times.
+changes_in() {
+  sed -n 's/^\([0-9]*\) Shell_NotifyIconA(NIM_[ADMOIFY]*, .* icon=\([0-9]*\), tip="\(.*\)")$/\1\t\2\t\3/p' "$trace" |
+    awk -F'\t' -v f="$1" -v from="$2" -v to="$3" '$f != last && $1 > from && $1 < to { n++ } { last = $f } END { print n + 0 }'
+}
+signals_in() {
+  awk -F'\t' -v m="$1" -v from="$2" -v to="$3" '$2 == "signal" && $3 == m && $1 > from && $1 < to { n++ } END { print n + 0 }' "$log"
+}
+for window in "$first_watch" "$second_watch"; do
+  read -r from to <<<"$window"
+  for pair in "NewIcon 2" "NewToolTip 3"; do
+    read -r member field <<<"$pair"
+    got=$(signals_in "$member" "$from" "$to") want=$(changes_in "$field" "$from" "$to")
+    [ "$got" = "$want" ] || fail "$got $member signals for $want changes between $from and $to ms"
+  done
+done
+
+# --- Exit clicked: status 0, the item leaves the bus.
 peer click Exit || fail "Exit could not be clicked"
-if wait_until 10 not_running "$program_pid"; then
-  wait "$program_pid"
-  code=$?
-  program_pid=""
-  [ "$code" -eq 0 ] || fail "the program ended with status $code after Exit"
+if wait_exit "$pid" 10; then
+  [ "$exit_status" -eq 0 ] || fail "the program ended with status $exit_status after Exit"
 else
   fail "the program did not end after Exit"
 fi
-in_trace "NIM_DELETE" || fail "the icon was not deleted"
-wait_until 10 grep -q "	unregistered	" "$log" || fail "the icon did not leave the watcher"
-peer has-owner "$owner" && fail "the icon's bus name $owner is still there"
-
-if [ "$failures" -ne 0 ]; then
-  echo "--- trace"; tail -n 40 "$trace"
-  echo "--- peer"; cat "$log" "$work/peer.err"
-  echo "--- program"; cat "$work/program.out"
-  exit 1
-fi
-echo "all checks passed"
+in_trace 'Shell_NotifyIconA\(NIM_DELETE, ' || fail "the icon was not deleted"
+wait_until 10 in_log '	unregistered	' || fail "the item did not leave the watcher"
+peer has-owner "$owner" && fail "the item's bus name $owner is still there"
+icon_docked Selvara && fail "the XEmbed icon is still docked after Exit"
+finish

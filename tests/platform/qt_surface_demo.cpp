@@ -200,6 +200,9 @@ int main(int argc, char** argv) {
         say("CloseRequested");
         done = true;
         break;
+      case InputKind::ExportedChosen:
+      case InputKind::ExportWanted:
+        break;  // this demo exports no menu
     }
   }
   if (iconShown) surface->DeleteIcon(Window, IconId);
