@@ -563,7 +563,10 @@ bool QtSurface::AddIcon(const IconState& icon) {
     s.Post(InputEvent{InputKind::ExportedChosen, window, id, 0, entry});
   };
   callbacks.MenuOpening = [&s, window, id] { s.WantExport(window, id); };
-  callbacks.WatcherChanged = [&s, added](bool) { s.ShowTray(*added); };
+  callbacks.WatcherChanged = [&s, added, window, id](bool present) {
+    if (present) s.WantExport(window, id);
+    s.ShowTray(*added);
+  };
   added->Item = std::make_unique<StatusNotifierItem>(s.NextItemNumber++, std::move(callbacks));
   added->Item->SetIcon(icon.Image);
   added->Item->SetTip(Text(icon.Tip));
@@ -602,7 +605,9 @@ bool QtSurface::DeleteIcon(HWND window, UINT id) {
 
 bool QtSurface::MenuExported(HWND window, UINT id) {
   const State::Icon* icon = state_->FindIcon(window, id);
-  return icon != nullptr && icon->Item != nullptr && icon->Item->Connected();
+  // Built only while a watcher is there to show it (and at once when one
+  // appears): XEmbed areas never read it.
+  return icon != nullptr && icon->Item != nullptr && icon->Item->Connected() && icon->Item->WatcherPresent();
 }
 
 void QtSurface::ExportMenu(HWND window, UINT id, const MenuView& menu) {
