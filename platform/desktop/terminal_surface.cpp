@@ -195,41 +195,6 @@ std::wstring ExpandTabs(const std::wstring& text) {
   return out;
 }
 
-// The longest start of the text that fits in the columns, as a length.
-std::size_t FittingLength(const std::wstring& text, int columns) {
-  int used = 0;
-  std::size_t n = 0;
-  while (n < text.size() && used + ColumnsOf(text[n]) <= columns) used += ColumnsOf(text[n++]);
-  return n;
-}
-
-// The text's lines ('\n'), each broken into pieces of at most `columns`
-// columns, at the last blank that fits where there is one.
-std::vector<std::wstring> Wrap(const std::wstring& text, int columns) {
-  columns = std::max(columns, 1);
-  std::vector<std::wstring> lines;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find(L'\n', start);
-    std::wstring rest = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
-    while (ColumnsOf(rest) > columns) {
-      std::size_t cut = std::max<std::size_t>(FittingLength(rest, columns), 1);
-      const std::size_t blank = rest.find_last_of(L' ', cut);
-      if (blank != std::wstring::npos && blank > 0 && blank <= cut) {
-        lines.push_back(rest.substr(0, blank));
-        rest.erase(0, blank + 1);
-      } else {
-        lines.push_back(rest.substr(0, cut));
-        rest.erase(0, cut);
-      }
-    }
-    lines.push_back(rest);
-    if (end == std::wstring::npos) break;
-    start = end + 1;
-  }
-  return lines;
-}
-
 // ---------------------------------------------------------------------------
 // Pictures as character cells.
 
@@ -748,7 +713,7 @@ void TerminalSurface::Screen::DrawBox(Overlay& o, const std::wstring& caption, b
   const int marker = error ? ErrorMarkerColumns : 0;
   const int wrapAt = std::max(1, std::min(BoxTextColumns, COLS - 6 - marker));
   if (o.WrappedAt != wrapAt) {
-    o.Lines = Wrap(ExpandTabs(o.Text), wrapAt);
+    o.Lines = WrapText(ExpandTabs(o.Text), wrapAt);
     o.WrappedAt = wrapAt;
   }
   const int n = static_cast<int>(o.Lines.size());
@@ -787,7 +752,7 @@ void TerminalSurface::Screen::DrawHelp(Overlay& o) {
   }
   const int wrapAt = std::max(COLS - 2, 1);
   if (o.WrappedAt != wrapAt) {
-    o.Lines = Wrap(ExpandTabs(o.Text), wrapAt);
+    o.Lines = WrapText(ExpandTabs(o.Text), wrapAt);
     while (o.Lines.size() > 1 && o.Lines.back().empty()) o.Lines.pop_back();
     o.WrappedAt = wrapAt;
   }
@@ -1301,6 +1266,55 @@ void TerminalSurface::CloseHelp() { screen_->RemoveTop(OverlayKind::Help); }
 POINT TerminalSurface::CursorPos() { return screen_->Pointer; }
 
 std::unique_ptr<Surface> MakeTerminalSurface() { return TerminalSurface::Start(); }
+
+std::vector<std::wstring> WrapText(const std::wstring& text, int columns, std::size_t* work) {
+  columns = std::max(columns, 1);
+  std::size_t looked = 0;
+  std::vector<std::wstring> lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t newline = text.find(L'\n', start);
+    const std::size_t end = newline == std::wstring::npos ? text.size() : newline;
+    // Each piece starts where the last one ended; nothing before it is
+    // looked at again but the characters after its cut blank.
+    std::size_t from = start;
+    for (;;) {
+      int used = 0;
+      std::size_t fit = from;  // the end of the longest piece that fits
+      while (fit < end) {
+        ++looked;
+        const int w = ColumnsOf(text[fit]);
+        if (used + w > columns) break;
+        used += w;
+        ++fit;
+      }
+      if (fit == end) {
+        lines.push_back(text.substr(from, end - from));
+        break;
+      }
+      // One character at least, even one wider than the columns; broken at
+      // the last blank up to and including the cut, if it is not the first
+      // character, and that blank dropped.
+      const std::size_t cut = std::max(fit, from + 1);
+      std::size_t blank = cut;
+      while (blank > from && (blank >= end || text[blank] != L' ')) {
+        ++looked;
+        --blank;
+      }
+      if (blank > from) {
+        lines.push_back(text.substr(from, blank - from));
+        from = blank + 1;
+      } else {
+        lines.push_back(text.substr(from, cut - from));
+        from = cut;
+      }
+    }
+    if (newline == std::wstring::npos) break;
+    start = newline + 1;
+  }
+  if (work != nullptr) *work = looked;
+  return lines;
+}
 
 }  // namespace platform
 

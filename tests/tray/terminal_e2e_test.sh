@@ -168,6 +168,26 @@ if wait_for dumb "dumb ended with 1"; then
   screen dumb | grep -q "Location" && fail "TERM=dumb: the Location box was drawn"
 fi
 
+# A place name of a megabyte (100000 words) shows its box without delay:
+# breaking it into lines once took close to a minute. The wait allows 30 s,
+# far beyond what it takes, so that only that fault fails it.
+name=long
+start_shell "$name"
+tm send-keys -t "$name" "set -- \$(yes abcdefghi | head -n 100000); " \
+  "sh -c 'echo \$\$ >$runtime/$name.pid; exec \"\$0\" \"\$@\"' '$program' \"\$@\" 1 2; echo \"long ended with \$?\"" Enter
+shown=
+for _ in $(seq 300); do
+  screen "$name" | grep -qF "[ OK ]" && { shown=yes; break; }
+  sleep 0.1
+done
+if [ -n "$shown" ]; then
+  screen "$name" | grep -qF "abcdefghi abcdefghi" || fail "the long name is not in its box"
+  kill -TERM "$(cat "$runtime/$name.pid")"
+  wait_for "$name" "long ended with 0"
+else
+  fail "the box of a place name of a megabyte did not show within 30 s"
+fi
+
 # The terminal goes away while the Location box shows: the pane is killed,
 # with the program in it as its only process, or under a shell that ignores
 # SIGHUP (so only the hang-up of the terminal tells it). It must not stay
