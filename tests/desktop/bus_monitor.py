@@ -8,7 +8,8 @@ scripts ask of its log and of the bus.
                                    watcher interfaces to LOG
     bus_monitor.py items           the watcher's registered items, one a
                                    line (none, and status 0, without one)
-    bus_monitor.py owner NAME      status 0 when NAME is on the bus
+    bus_monitor.py owner NAME      status 0 when NAME is on the bus; prints
+                                   the unique name that owns it
     bus_monitor.py menu LOG OWNER  the menu exported by bus name OWNER as the
                                    host that read it last sees it now
 
@@ -151,7 +152,10 @@ def items():
 
 def owner(name):
     bus = dbus.bus.BusConnection(os.environ["DBUS_SESSION_BUS_ADDRESS"])
-    return 0 if bus.name_has_owner(name) else 1
+    if not bus.name_has_owner(name):
+        return 1
+    print(bus.get_name_owner(name))
+    return 0
 
 
 def strip_mnemonic(label):

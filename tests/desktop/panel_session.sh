@@ -61,7 +61,7 @@ start_monitor() {
 registered_items() { bus_query items; }
 item_registered() { [ -n "$(registered_items)" ]; }
 no_item_registered() { [ -z "$(registered_items)" ]; }
-watcher_present() { bus_query owner org.kde.StatusNotifierWatcher; }
+watcher_present() { bus_query owner org.kde.StatusNotifierWatcher >/dev/null; }
 
 in_trace() { grep -qE -- "^[0-9]+ $1" "$trace" 2>/dev/null; }
 expect_call() { wait_until "${2:-5}" in_trace "$1" || { fail "the trace has no call matching: $1"; return 1; }; }
@@ -262,17 +262,18 @@ host_menu() {
 # menu_window. A click that nothing answers (a program just back from a
 # box may not have its icon listening yet) is repeated, up to three times.
 open_menu() {
-  local tries other tracked
+  local tries other clicks
   xdotool search --onlyvisible --class "^$popup_class\$" >"$session_dir/before-click" 2>/dev/null
   menu_window=
   for tries in 1 2 3; do
-    tracked=$(grep -c 'TrackPopupMenu(' "$trace")
+    clicks=$(grep -c "PostMessageA($window, 1024, " "$trace")
     right_click_box "$shown_box"
     if wait_until 3 popup_appeared "$popup_class" "$session_dir/before-click" 1; then
       wait_until 2 popup_appeared "$popup_class" "$session_dir/before-click" 256
       break
     fi
-    [ "$via" = xembed ] && [ "$(grep -c 'TrackPopupMenu(' "$trace")" -gt "$tracked" ] && break
+    # By XEmbed the program itself takes the click: once it has, no other.
+    [ "$via" = xembed ] && [ "$(grep -c "PostMessageA($window, 1024, " "$trace")" -gt "$clicks" ] && break
   done
   menu_window=$(new_popup "$popup_class" "$session_dir/before-click" 256)
   [ -n "$menu_window" ] && return 0
@@ -302,7 +303,9 @@ panel_checks() {
       finish
     fi
     [ "$(registered_items | wc -l)" -eq 1 ] || fail "more than one item registered: $(registered_items | tr '\n' ' ')"
-    owner=$(registered_items | head -n1 | cut -d/ -f1)
+    # The item is registered by its bus name (unique or well-known); the
+    # monitor records the unique one.
+    owner=$(bus_query owner "$(registered_items | head -n1 | cut -d/ -f1)")
     on_bus=1
   fi
   require "the icon's picture did not appear on the panel ($panel_area)" wait_until 10 icon_shown "$panel_area"
