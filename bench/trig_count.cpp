@@ -7,8 +7,8 @@
 #include <ctime>
 
 #include "platform/runtime/datetime.h"
-#include "report/location.h"
-#include "report/status.h"
+#include "report/cycle/location.h"
+#include "report/cycle/update_status.h"
 
 namespace {
 long long Count = 0;

@@ -17,8 +17,8 @@
 #include "astro/phases.h"
 #include "astro/rise_transit_set.h"
 #include "platform/runtime/datetime.h"
-#include "report/location.h"
-#include "report/status.h"
+#include "report/cycle/location.h"
+#include "report/cycle/update_status.h"
 
 namespace {
 

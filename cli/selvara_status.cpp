@@ -16,9 +16,11 @@
 #include "cli/iso8601.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/numbers.h"
-#include "report/location.h"
-#include "report/shown_icon.h"
-#include "report/snapshot.h"
+#include "report/core/phase_icon.h"
+#include "report/core/phase_lines.h"
+#include "report/core/place.h"
+#include "report/core/snapshot.h"
+#include "report/core/universal_time.h"
 
 #ifndef SELVARA_VERSION
 #define SELVARA_VERSION "0"

@@ -1,8 +1,8 @@
 // The popup menu of the tray icon and its three commands.
 #include <vector>
 
-#include "report/location.h"
-#include "report/status.h"
+#include "report/cycle/location.h"
+#include "report/cycle/update_status.h"
 #include "tray/tray.h"
 
 namespace selvara {

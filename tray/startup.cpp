@@ -2,8 +2,8 @@
 #include "platform/desktop/user32.h"
 #include "platform/runtime/fpu.h"
 #include "platform/runtime/timezone.h"
-#include "report/location.h"
-#include "report/status.h"
+#include "report/cycle/location.h"
+#include "report/cycle/update_status.h"
 #include "tray/tray.h"
 
 #ifndef SELVARA_VERSION

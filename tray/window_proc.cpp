@@ -1,7 +1,7 @@
 // The hidden window's procedure: the notification icon, the timer, the
 // right-button press and the menu commands.
-#include "report/status.h"
-#include "report/tray_refresh.h"
+#include "report/cycle/update_status.h"
+#include "report/cycle/tray_refresh.h"
 #include "tray/tray.h"
 
 namespace selvara {

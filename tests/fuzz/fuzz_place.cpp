@@ -14,7 +14,7 @@
 
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/numbers.h"
-#include "report/location.h"
+#include "report/core/place.h"
 
 namespace {
 

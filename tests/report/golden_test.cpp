@@ -12,8 +12,8 @@
 
 #include "cli/iso8601.h"
 #include "platform/runtime/numbers.h"
-#include "report/location.h"
-#include "report/snapshot.h"
+#include "report/core/place.h"
+#include "report/core/snapshot.h"
 #include "tests/platform/environment.h"
 
 namespace selvara {

@@ -10,7 +10,8 @@
 #include "platform/desktop/scripted_surface.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/numbers.h"
-#include "report/location.h"
+#include "report/core/place.h"
+#include "report/cycle/location.h"
 #include "tests/platform/environment.h"
 
 namespace selvara {

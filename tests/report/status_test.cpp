@@ -6,10 +6,14 @@
 #include <string>
 
 #include "platform/runtime/datetime.h"
-#include "report/location.h"
-#include "report/rise_set_lines.h"
-#include "report/snapshot.h"
-#include "report/status.h"
+#include "report/core/phase_icon.h"
+#include "report/core/phase_lines.h"
+#include "report/core/rise_set_lines.h"
+#include "report/core/snapshot.h"
+#include "report/core/status_lines.h"
+#include "report/core/universal_time.h"
+#include "report/cycle/location.h"
+#include "report/cycle/update_status.h"
 #include "tests/platform/environment.h"
 
 namespace selvara {

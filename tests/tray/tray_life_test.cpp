@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/desktop/instance_identity.h"
-#include "report/status.h"
+#include "report/cycle/update_status.h"
 #include "tests/platform/environment.h"
 #include "tests/tray/life.h"
 #include "tray/tray.h"

@@ -1,12 +1,14 @@
 // The whole status report for one instant and place, as one record: the
 // thirteen lines and the numbers behind them. The tray's update and the
-// command-line companion write the same lines through the same routines.
+// command-line companion both take their lines from ComputeStatus.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-#include "report/rise_set_lines.h"
-#include "report/status.h"
+#include "report/core/phase_lines.h"
+#include "report/core/rise_set_lines.h"
+#include "report/core/status_lines.h"
 
 namespace selvara {
 
@@ -18,7 +20,9 @@ struct StatusSnapshot {
 };
 
 // The report for the universal-time instant now at the place (latitude north
-// positive, longitude west positive).
+// positive, longitude west positive): the phase lines, then the rise, transit
+// and set lines, then the icon. An error in the phase lines leaves the lines
+// not yet reached, and Icon, as they were.
 void ComputeStatus(DateTime now, Extended latitude, Extended longitude, StatusSnapshot* snapshot);
 
 }  // namespace selvara

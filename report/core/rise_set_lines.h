@@ -21,8 +21,4 @@ struct RiseSetEvents {
 void WriteRiseSetLines(DateTime now, Extended latitude, Extended longitude, std::string* lines,
                        RiseSetEvents* events);
 
-// The same for the clock's current instant and the Location, into
-// StatusLines.
-void UpdateRiseSetLines();
-
 }  // namespace selvara

@@ -1,14 +1,10 @@
-#include "report/location.h"
+#include "report/core/place.h"
 
 #include <cmath>
 
-#include "platform/desktop/user32.h"
-#include "platform/runtime/arguments.h"
 #include "platform/runtime/numbers.h"
 
 namespace selvara {
-
-LocationRecord Location{DefaultLatitude, DefaultLongitude, DefaultPlaceName};
 
 LocationRecord PlaceFromArguments(const std::vector<std::string>& arguments) {
   LocationRecord place{DefaultLatitude, DefaultLongitude, DefaultPlaceName};
@@ -35,21 +31,6 @@ std::string PlaceCaption(const std::string& name, Extended latitude, Extended lo
   if (longitude > 0) caption += "W";
   if (longitude < 0) caption += "E";
   return caption;
-}
-
-void LoadLocation() {
-  std::vector<std::string> arguments;
-  for (int i = 1; i <= platform::ParamCount(); ++i) arguments.push_back(platform::ParamStr(i));
-  LocationRecord place = Location;
-  try {
-    if (arguments.size() >= 3) place = PlaceFromArguments(arguments);
-  } catch (const platform::EConvertError& e) {
-    platform::MessageBoxA(platform::HWND{}, e.what(), "Selvara 2004", platform::MB_OK);
-    platform::ExitProcess(0);
-  }
-  place.Name = PlaceCaption(place.Name, place.Latitude, place.Longitude);
-  Location = place;
-  platform::MessageBoxA(platform::HWND{}, Location.Name.c_str(), "Location", platform::MB_OK);
 }
 
 }  // namespace selvara

@@ -1,21 +1,13 @@
-// The status update: phase lines, age, percentage and the icon choice.
-#include "report/status.h"
+// The phase lines: phase instants, age, percentage and phase name.
+#include "report/core/phase_lines.h"
 
 #include "astro/angles.h"
 #include "astro/illumination.h"
 #include "astro/local_time.h"
 #include "astro/phases.h"
-#include "platform/runtime/datetime.h"
 #include "platform/runtime/numbers.h"
-#include "report/rise_set_lines.h"
-#include "report/tray_refresh.h"
 
 namespace selvara {
-
-std::string StatusLines[StatusLineCount];
-std::int32_t LastPercent = 199;
-std::int32_t IconNumber = 1;
-Extended CurrentPhaseAngle = 0;
 
 const char* PhaseName(std::int32_t percent, bool waxing) {
   if (percent <= 4) return "New moon ";
@@ -23,21 +15,6 @@ const char* PhaseName(std::int32_t percent, bool waxing) {
   if (percent <= 54) return waxing ? "First quarter " : "Last quarter ";
   if (percent <= 95) return waxing ? "Gibbous moon " : "Waning moon ";
   return "Full moon ";
-}
-
-std::int32_t PhaseIconNumber(std::int32_t percent, bool waxing) {
-  // The upper percentage of each waxing band; the band's icon is its index + 1.
-  static constexpr std::int32_t BandTop[] = {12, 20, 26, 32, 38, 42, 46, 52, 56, 60, 66, 72, 78, 86, 100};
-  std::int32_t n = 15;
-  for (std::int32_t i = 0; i < 15; ++i) {
-    if (percent <= BandTop[i]) {
-      n = i + 1;
-      break;
-    }
-  }
-  // The waning icons count down from 28; new (1) and full (15) are shared.
-  if (!waxing && n != 1 && n != 15) n = 30 - n;
-  return n;
 }
 
 std::string AgeLine(Extended age) {
@@ -81,26 +58,6 @@ void WritePhaseLines(DateTime now, std::string* lines, PhaseReport* report) {
   report->Waxing = report->ReducedPhaseAngle < 180;
 
   lines[0] = PhaseName(report->Percent, report->Waxing) + platform::IntToStr(report->Percent) + "% ";
-}
-
-DateTime CurrentUniversalTime() {
-  const std::int32_t bias = UtcBiasMinutes();
-  const DateTime local = platform::Now();
-  return ToDateTime(local + static_cast<Extended>(bias) / 1440);
-}
-
-void UpdateStatus() {
-  const DateTime now = CurrentUniversalTime();
-  PhaseReport report{};
-  WritePhaseLines(now, StatusLines, &report);
-  CurrentPhaseAngle = report.ReducedPhaseAngle;
-
-  UpdateRiseSetLines();
-
-  if (report.Percent == LastPercent) return;
-  IconNumber = PhaseIconNumber(report.Percent, CurrentPhaseAngle < 180);
-  RefreshTrayIcon(IconNumber, StatusLines[0]);
-  LastPercent = report.Percent;
 }
 
 }  // namespace selvara

@@ -1,5 +1,5 @@
 // The observer's place: the built-in default or a name, latitude and
-// longitude from the command line, and its one-line caption.
+// longitude read from a list of arguments, and its one-line caption.
 //
 // Latitude is north positive, longitude WEST positive (east negative), in
 // degrees; no range is checked.
@@ -15,15 +15,12 @@ namespace selvara {
 struct LocationRecord {
   Extended Latitude;
   Extended Longitude;
-  std::string Name;  // the place's name; after LoadLocation the caption
+  std::string Name;  // the place's name, or its caption where a caller keeps that
 };
 
 inline constexpr Extended DefaultLatitude = 55.03L;
 inline constexpr Extended DefaultLongitude = 1.25L;
 inline constexpr const char* DefaultPlaceName = "Harlsend";
-
-// The observer's place for the whole run; written only by LoadLocation.
-extern LocationRecord Location;
 
 // The place that a list of arguments (the program's name left out) gives:
 // with fewer than three, the defaults; otherwise the next-to-last argument is
@@ -36,11 +33,5 @@ LocationRecord PlaceFromArguments(const std::vector<std::string>& arguments);
 // name, blank, |latitude| with N or S, blank, |longitude| with W or E (no
 // letter for exactly 0): "Harlsend 55.03N 1.25W".
 std::string PlaceCaption(const std::string& name, Extended latitude, Extended longitude);
-
-// Reads the program's arguments, fills Location (Name becomes the caption)
-// and shows the caption in the "Location" box; returns when the user has
-// closed it. On a bad number it shows the conversion's message in a box
-// titled "Selvara 2004" and ends the program with exit code 0.
-void LoadLocation();
 
 }  // namespace selvara

@@ -1,5 +1,6 @@
-// The phase picture the tray shows at a place: the icon of the phase, or
-// its mirror south of the equator, where the Moon's lit side is the other.
+// The phase icon: the picture "PHASE" n chosen by the rounded percentage and
+// the waxing or waning half, and the one the tray shows at a place, mirrored
+// south of the equator, where the Moon's lit side is the other.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,9 @@
 #include "astro/numeric.h"
 
 namespace selvara {
+
+// The number n of the icon "PHASE" n for a rounded percentage.
+std::int32_t PhaseIconNumber(std::int32_t percent, bool waxing);
 
 // The picture that shows the phase of icon n as seen from the southern
 // hemisphere: the same disc mirrored left to right, which is the icon 30 - n

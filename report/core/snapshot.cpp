@@ -1,4 +1,6 @@
-#include "report/snapshot.h"
+#include "report/core/snapshot.h"
+
+#include "report/core/phase_icon.h"
 
 namespace selvara {
 

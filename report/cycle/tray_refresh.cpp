@@ -1,10 +1,11 @@
-#include "report/tray_refresh.h"
+#include "report/cycle/tray_refresh.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/runtime/numbers.h"
-#include "report/location.h"
-#include "report/shown_icon.h"
+#include "report/core/phase_icon.h"
+#include "report/cycle/location.h"
 
 namespace selvara {
 

@@ -1,13 +1,11 @@
 // The rise, transit and set lines, with the search for an event on the
 // current universal-time day.
-#include "report/rise_set_lines.h"
+#include "report/core/rise_set_lines.h"
 
 #include <cmath>
 
 #include "astro/local_time.h"
 #include "astro/rise_transit_set.h"
-#include "report/location.h"
-#include "report/status.h"
 
 namespace selvara {
 
@@ -82,11 +80,6 @@ void WriteRiseSetLines(DateTime now, Extended latitude, Extended longitude, std:
   }
   WriteBodyLines(0, day, latitude, longitude, lines, events);
   WriteBodyLines(3, day, latitude, longitude, lines, events);
-}
-
-void UpdateRiseSetLines() {
-  RiseSetEvents events{};
-  WriteRiseSetLines(CurrentUniversalTime(), Location.Latitude, Location.Longitude, StatusLines, &events);
 }
 
 }  // namespace selvara
