@@ -1,12 +1,11 @@
 #include "astro/calendar.h"
 
+#include "astro/constants.h"
 #include "platform/runtime/datetime.h"
 
 namespace selvara {
 
 namespace {
-
-constexpr Extended JulianDay2000 = 2451544.5L;  // 2000-01-01 00:00
 
 DateTime Date15821014() { return platform::EncodeDate(1582, 10, 14); }
 DateTime Date15821015() { return platform::EncodeDate(1582, 10, 15); }

@@ -26,7 +26,7 @@ Extended EccentricityWeight(int m, Extended e, Extended e2) {
 MoonGeometry ComputeMoonGeometry(DateTime instant) {
   MoonGeometry g;
   const Extended jd = DateTimeToJulian(instant);
-  const Extended t = (jd - 2451545) / 36525;
+  const Extended t = JulianCenturies(jd);
   g.T = t;
 
   // Mean elements, with the constants of the book's first edition.

@@ -11,7 +11,7 @@ namespace detail {
 
 Nutation ComputeNutation(DateTime instant) {
   const Extended jd = DateTimeToJulian(instant);
-  const Extended t = (jd - 2451545) / 36525;
+  const Extended t = JulianCenturies(jd);
 
   // Fundamental arguments in degrees, each reduced right after evaluation (ch. 22).
   const Extended d =

@@ -7,6 +7,7 @@
 
 #include "astro/angles.h"
 #include "astro/calendar.h"
+#include "astro/constants.h"
 #include "platform/runtime/datetime.h"
 
 namespace selvara {
@@ -165,7 +166,7 @@ DateTime PhaseInstant(PhaseKind kind, DateTime x) {
   const Extended sinceD2000 = static_cast<Extended>(x) - Date2000();
 
   // Lunation number: 0 is the new moon of 2000-01-06; a quarter is kind / 4.
-  const std::int32_t k0 = Round32(sinceD2000 / 36525 * 1236.85L);
+  const std::int32_t k0 = Round32(sinceD2000 / DaysPerJulianCentury * 1236.85L);
   const Extended k = k0 + static_cast<Extended>(kind) / 4;
   const Extended T = k / 1236.85L;
 
@@ -182,7 +183,7 @@ DateTime PhaseInstant(PhaseKind kind, DateTime x) {
   angles.Omega = 124.7746L - 1.5637558L * k + T * T * (0.0020691L + T * 0.00000215L);
 
   // The eccentricity factor is taken from the date, not from the lunation.
-  const Extended td = sinceD2000 / 36525;
+  const Extended td = sinceD2000 / DaysPerJulianCentury;
   angles.E = 1 + td * (-0.002516L - td * 0.0000074L);
 
   Extended c = 0;

@@ -3,6 +3,7 @@
 
 #include "astro/angles.h"
 #include "astro/calendar.h"
+#include "astro/constants.h"
 #include "astro/illumination.h"
 
 namespace selvara {
@@ -19,20 +20,15 @@ void ObserverPlace(Extended latitude, Extended height, Extended& rhoSinPhi, Exte
 
 namespace {
 
-// Julian Day of J2000.0 and days per Julian century.
-constexpr Extended J2000 = 2451545;
-constexpr Extended DaysPerCentury = 36525;
-
 // Ratio of the Earth's polar to equatorial radius, its square as the factor
 // of the auxiliary latitude, and the equatorial radius in metres.
 constexpr Extended PolarRatio = 0.99664719L;
 constexpr Extended AuxiliaryLatitudeFactor = 0.9933056213348961L;
 constexpr Extended EquatorialRadius = 6378140;
 
-// Equatorial horizontal parallax at one astronomical unit (8.794 arcseconds,
-// in degrees) and the astronomical unit in km.
+// Equatorial horizontal parallax at one astronomical unit: 8.794
+// arcseconds, in degrees.
 constexpr Extended SolarParallax = 8.794L / 3600;
-constexpr Extended AstronomicalUnit = 149597869;
 
 }  // namespace
 
@@ -45,7 +41,7 @@ void detail::ObserverPlace(Extended latitude, Extended height, Extended& rhoSinP
 // (12.4): the mean sidereal time at Greenwich for any instant of UT.
 Extended SiderealTime(DateTime instant) {
   const Extended jd = DateTimeToJulian(instant);
-  const Extended t = (jd - J2000) / DaysPerCentury;
+  const Extended t = JulianCenturies(jd);
   const Extended theta = (jd - J2000) * 360.98564736629L + 280.46061837L + t * t * (0.000387933L - t / 38710000);
   return NormalizeDegrees(theta);
 }
@@ -59,7 +55,7 @@ void TopocentricCorrection(BodyPosition& position, DateTime instant, Extended la
   Extended rhoCosPhi = 0;
   detail::ObserverPlace(latitude, height, rhoSinPhi, rhoCosPhi);
 
-  position.Parallax = ArcSinDeg(Divide(SinDeg(SolarParallax), MoonDistance(instant) / AstronomicalUnit));
+  position.Parallax = ArcSinDeg(Divide(SinDeg(SolarParallax), MoonDistance(instant) / KilometresPerAstronomicalUnit));
 
   const Extended alpha = position.RightAscension;
   const Extended delta = position.Declination;

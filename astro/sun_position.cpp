@@ -4,19 +4,16 @@
 
 #include "astro/angles.h"
 #include "astro/calendar.h"
+#include "astro/constants.h"
 #include "astro/sun_position_internal.h"
 
 namespace selvara {
 namespace detail {
 
-namespace {
-constexpr Extended KilometresPerAstronomicalUnit = 149597869;
-}  // namespace
-
 SunGeometry ComputeSunGeometry(DateTime instant) {
   SunGeometry g;
   const Extended jd = DateTimeToJulian(instant);
-  const Extended t = (jd - 2451545) / 36525;
+  const Extended t = JulianCenturies(jd);
   g.T = t;
 
   g.L0 = 280.46645L + t * (36000.76983L + t * 0.0003032L);
