@@ -3,8 +3,8 @@
 # Xwayland, waybar's tray as the notification area, WAYLAND_DISPLAY set and
 # DISPLAY not. Started in a terminal (a tmux pane), as from a terminal
 # emulator, it must choose the desktop all the same: its "Location" box is a
-# sway window (an xdg-shell one, there being no X server) and nothing is
-# drawn in the terminal. Closing the box from the compositor (swaymsg kill)
+# sway window (an xdg-shell one, there being no X server) whose app_id is
+# its desktop entry's name, and nothing is drawn in the terminal. Closing the box from the compositor (swaymsg kill)
 # lets it go on: its icon registers with waybar's watcher. About, clicked in
 # the exported menu, opens a second sway window; Exit ends the program with
 # status 0 and the icon leaves the watcher.
@@ -58,6 +58,9 @@ in_trace() { grep -qF -- "$1" "$trace" 2>/dev/null; }
 wait_until 15 sway_window_shown Location || give_up "no 'Location' window appeared in sway"
 box=$(sway_windows | grep -m1 '^Location	')
 [ "$(cut -f4 <<<"$box")" = "$program_pid" ] || fail "the Location window is of pid $(cut -f4 <<<"$box"), not the program's $program_pid"
+# A dock matches a Wayland window to its desktop entry by the app_id.
+[ "$(cut -f2 <<<"$box")" = org.selvara.Selvara ] \
+  || fail "the Location window's app_id is '$(cut -f2 <<<"$box")', not that of the desktop entry org.selvara.Selvara"
 [ "$(cut -f3 <<<"$box")" = xdg_shell ] || fail "the Location window is a '$(cut -f3 <<<"$box")' one, not xdg_shell"
 in_trace '"Location", 0)' || fail "the trace has no Location box"
 grep -q '[^[:space:]]' <<<"$(pane_text)" && fail "the program drew in its terminal: $(pane_text | grep -m3 '[^[:space:]]')"
