@@ -5,10 +5,12 @@
 # Waybar first, then the program: its icon registers with waybar's watcher,
 # waybar draws it, and its exported menu holds the thirteen status lines of
 # selvara-status at the same time, place, zone and locale, read as a bar
-# reads them before it has announced any opening. A custom module set up
-# exactly as the README's line says shows the phase text: its pixels are
-# those of a second bar whose module shows selvara-status's "text" field as
-# plain text, and waybar logs no error. Then the program first and waybar
+# reads them before it has announced any opening. The custom modules set up
+# exactly as the README gives them (readme_modules.py) show what they must:
+# their pixels are those of a second bar whose modules show, as plain text,
+# selvara-status's "text" in each one's format (with its format-icons entry
+# for "alt"), and waybar logs no error; every "alt" of a lunation has its
+# entry in those format-icons. Then the program first and waybar
 # a while after (the icon made and updated while no watcher is on the bus):
 # the icon registers all the same, with the same menu, and again with a
 # waybar ended and started anew.
@@ -33,35 +35,30 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wayland_session.sh"
 wl_need_tools grim convert compare identify
 
-# The module as the README gives it: its one line in the README's example.
-readme_module=$(grep -m1 '^ *"custom/moon": *{' "$readme" | sed 's/^ *//')
-[ -n "$readme_module" ] || { echo "FAIL: the README has no \"custom/moon\" module line"; exit 1; }
-echo "README's module: $readme_module"
+modules() { "$python" "$here/readme_modules.py" "$@"; }
+# The README's modules, and every "alt" of a lunation named in their
+# format-icons.
+modules bars "$readme" one >/dev/null || { echo "FAIL: the README's waybar modules do not read"; exit 1; }
+modules check-icons "$readme" "$status_program" || fail "the README's format-icons miss phases"
 
 wl_setup "$program" "$status_program"
-cp "$here/virtual_pointer.py" "$session_dir/"
-# The reference module's command: selvara-status's phase text as plain text.
-cat >"$session_dir/bin/selvara-text" <<EOF
+cp "$here/virtual_pointer.py" "$here/readme_modules.py" "$session_dir/"
+cp "$readme" "$session_dir/README.md"
+# The reference modules' command: what a README module must show, as plain
+# text.
+cat >"$session_dir/bin/selvara-expected" <<EOF
 #!/bin/sh
-selvara-status --json | $python -c 'import json, sys; print(json.load(sys.stdin)["text"])'
+exec $python "$session_dir/readme_modules.py" expected "$session_dir/README.md" "\$1"
 EOF
-chmod 755 "$session_dir/bin/selvara-text"
-chown "$wl_uid:$wl_gid" "$session_dir/bin/selvara-text"
+chmod 755 "$session_dir/bin/selvara-expected"
+chown "$wl_uid:$wl_gid" "$session_dir/bin/selvara-expected"
 mkdir -p "$artifacts"
 
 wl_start_sway
 wl_start_bus
-# Two bars of one look: the README's module at the top beside the tray, the
-# reference module at the bottom.
-wl_write_waybar two "[
-  { \"name\": \"readme\", \"layer\": \"top\", \"position\": \"top\", \"height\": 30,
-    \"modules-left\": [\"custom/moon\"], \"modules-right\": [\"tray\"],
-    \"tray\": { \"icon-size\": 22 },
-    $readme_module },
-  { \"name\": \"expected\", \"layer\": \"top\", \"position\": \"bottom\", \"height\": 30,
-    \"modules-left\": [\"custom/expected\"],
-    \"custom/expected\": { \"exec\": \"selvara-text\", \"interval\": 60 } }
-]"
+# Two bars of one look: the README's modules at the top beside the tray,
+# the reference modules at the bottom, in the same order.
+wl_write_waybar two "$(modules bars "$readme" two)"
 
 shot=$session_dir/shot.png
 give_up() {
@@ -144,12 +141,17 @@ wait_until 10 icon_drawn || fail "waybar drew no icon in its tray"
 # only background.
 same_module() {
   screenshot "$shot" || return 1
-  crop "$shot" 400x30+0+0 "$session_dir/readme-module.png"
-  crop "$shot" 400x30+0+738 "$session_dir/expected-module.png"
+  crop "$shot" 700x30+0+0 "$session_dir/readme-module.png"
+  crop "$shot" 700x30+0+738 "$session_dir/expected-module.png"
   [ "$(colours "$session_dir/expected-module.png")" -gt 1 ] || return 1
   [ "$(compare -metric AE "$session_dir/readme-module.png" "$session_dir/expected-module.png" null: 2>&1)" = 0 ]
 }
-wait_until 10 same_module || fail "the README's module does not show selvara-status's phase text '$(as_user selvara-text)'"
+if ! wait_until 10 same_module; then
+  fail "the README's modules do not show what they must"
+  for name in $(modules bars "$readme" one | "$python" -c 'import json, sys; print(*json.load(sys.stdin)["modules-left"])'); do
+    echo "  $name: '$(as_user selvara-expected "$name")'"
+  done
+fi
 cp "$shot" "$artifacts/waybar-readme-module.png"
 [ "$(colours "$shot")" -gt 2 ] || fail "the screenshot is blank"
 
@@ -196,9 +198,7 @@ wait_until 10 watcher_gone || give_up "waybar's watcher stayed on the bus"
 
 # --- The program first, its icon made and updated with no watcher, then
 # waybar.
-wl_write_waybar one "{ \"layer\": \"top\", \"position\": \"top\", \"height\": 30,
-  \"modules-left\": [\"custom/moon\"], \"modules-right\": [\"tray\"], \"tray\": { \"icon-size\": 22 },
-  $readme_module }"
+wl_write_waybar one "$(modules bars "$readme" one)"
 # The default place, in universal time and the C locale.
 zone_and_locale=(TZ=UTC LC_ALL=C.UTF-8)
 place=()

@@ -148,7 +148,7 @@ wl_write_waybar() {
   local name=$1 bars=$2
   local css=${3:-'* { font-family: "DejaVu Sans"; font-size: 15px; border: none; border-radius: 0; min-height: 0; }
 window#waybar { background: #203040; color: #ffffff; }
-#tray, #custom-moon, #custom-expected { padding: 0 8px; }'}
+window#waybar label, #tray { padding: 0 8px; }'}
   mkdir -p "$session_dir/config/waybar"
   printf '%s\n' "$bars" >"$session_dir/config/waybar/$name.json"
   printf '%s\n' "$css" >"$session_dir/config/waybar/$name.css"
