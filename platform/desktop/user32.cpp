@@ -245,6 +245,9 @@ Next NextMessage(MSG* message, bool modal) {
     for (TimerRecord& t : d.Timers)
       if (due == nullptr || t.Due < due->Due) due = &t;
     if (due != nullptr && due->Due <= now) {
+      // On every tick, a window whose class identity could not be taken (or
+      // whose lock file was removed) takes it as soon as it can.
+      for (auto& entry : d.Windows) entry.second.Identity = KeepClassIdentity(entry.second.ClassName, entry.second.Identity);
       *message = MSG{due->Window, WM_TIMER, due->Id, 0, static_cast<DWORD>(now), POINT{0, 0}};
       due->Due = now + due->Elapse;
       return Next::Message;
