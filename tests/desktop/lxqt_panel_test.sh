@@ -14,6 +14,8 @@
 #   first   the panel first, then the program
 #   later   the program first, with no watcher on the bus, then the panel:
 #           the item registers with the watcher that appeared
+#   restart the panel first, then the program, then the panel ended and
+#           started anew: the item registers again, once, with the new one
 #
 # Screenshots of the icon and of the open menu are kept in ARTIFACT-FOLDER
 # (lxqt-MODE-icon.png, lxqt-MODE-menu.png). Exit 77 (skipped) when
@@ -32,8 +34,8 @@ source "$here/panel_session.sh"
 need_tools Xvfb dbus-daemon lxqt-panel xdotool xwininfo import convert
 need_python_dbus
 case $mode in
-  first | later) ;;
-  *) echo "usage: $0 first|later PROGRAM STATUS-PROGRAM ARTIFACTS"; exit 2 ;;
+  first | later | restart) ;;
+  *) echo "usage: $0 first|later|restart PROGRAM STATUS-PROGRAM ARTIFACTS"; exit 2 ;;
 esac
 
 trace=$session_dir/trace
@@ -102,6 +104,9 @@ case $mode in
     start_program
     watcher_present && fail "a watcher is on the bus before the panel started"
     start_panel
+    ;;
+  restart)
+    restart_panel_case
     ;;
 esac
 panel_checks

@@ -289,6 +289,32 @@ open_menu() {
   return 1
 }
 
+# Ends the panel (and the processes it started for its plugins, listed in
+# panel_children) by their pids and waits until its watcher has left the bus.
+no_watcher() { ! watcher_present; }
+stop_panel() {
+  local pid
+  for pid in $panel_pid ${panel_children:-}; do kill -TERM "$pid" 2>/dev/null; done
+  for pid in $panel_pid ${panel_children:-}; do
+    wait_until 10 not_running "$pid" || { fail "the panel's process $pid did not end on SIGTERM"; finish; }
+  done
+  wait "$panel_pid" 2>/dev/null
+  wait_until 10 no_watcher || fail "the watcher stayed on the bus after the panel ended"
+}
+
+# The panel first, then the program; then the panel is ended and started
+# anew (as after a crash or a restart of the session's panel): the item
+# leaves with the first watcher and registers once with the second.
+restart_panel_case() {
+  start_panel
+  start_program
+  require "the icon did not register with the panel's watcher" wait_until 15 item_registered
+  stop_panel
+  in_trace 'Shell_NotifyIconA\(NIM_DELETE, ' && fail "the program deleted its icon when the panel ended"
+  running "$program_pid" || { fail "the program ended with the panel"; finish; }
+  start_panel
+}
+
 # What every panel test checks once the panel and the program run, in
 # whichever order they were started: the icon on the panel (by D-Bus or by
 # XEmbed, never both), its menu on a right click with the thirteen status

@@ -15,6 +15,8 @@
 #           plugin's watcher and the host reads its exported menu
 #   later   the program first, with no watcher on the bus, then the panel:
 #           the item registers with the watcher that appeared
+#   restart the panel first, then the program, then the panel ended and
+#           started anew: the item registers again, once, with the new one
 #   xembed  the program on a second bus with no notification area over
 #           D-Bus: its icon docks in the plugin by XEmbed
 #
@@ -37,9 +39,9 @@ need_python_dbus
 xfconfd=$(find /usr/lib -path '*/xfce4/xfconf/xfconfd' -type f -perm -u+x 2>/dev/null | head -n1)
 [ -n "$xfconfd" ] || { echo "SKIP: xfconfd is not installed"; exit 77; }
 case $mode in
-  first | later) via=dbus ;;
+  first | later | restart) via=dbus ;;
   xembed) via=xembed ;;
-  *) echo "usage: $0 first|later|xembed PROGRAM STATUS-PROGRAM ARTIFACTS"; exit 2 ;;
+  *) echo "usage: $0 first|later|restart|xembed PROGRAM STATUS-PROGRAM ARTIFACTS"; exit 2 ;;
 esac
 
 trace=$session_dir/trace
@@ -103,8 +105,9 @@ start_panel() {
   panel_window=${found%% *}
   panel_area=${found#* }
   wait_until 10 plugin_embedded || { fail "the Status Tray plugin was not embedded in the panel"; finish; }
+  panel_children=$(pgrep -P "$panel_pid")
   local wrapper
-  for wrapper in $(pgrep -P "$panel_pid"); do session_pids+=("$wrapper"); done
+  for wrapper in $panel_children; do session_pids+=("$wrapper"); done
   if [ "$via" = dbus ]; then
     wait_until 10 watcher_present || { fail "the plugin did not become the StatusNotifierWatcher"; finish; }
   fi
@@ -132,6 +135,9 @@ case $mode in
     start_empty_bus
     start_panel
     start_program "$program_bus"
+    ;;
+  restart)
+    restart_panel_case
     ;;
 esac
 panel_checks
