@@ -33,6 +33,16 @@ panel_home() {
   unset WAYLAND_DISPLAY QT_QPA_PLATFORM SESSION_MANAGER XDG_CURRENT_DESKTOP
 }
 
+# Xvfb resets itself whenever its last client leaves, and a client that
+# connects during the reset is refused: one that stays connected all along
+# (xprop waiting for a property nobody sets) lets the program be the first
+# client after the script's own short-lived ones.
+hold_display() {
+  xprop -root -spy SELVARA_TEST_HOLD >/dev/null 2>&1 &
+  session_pids+=("$!")
+  wait_until 5 xprop -root SELVARA_TEST_HOLD >/dev/null 2>&1
+}
+
 bus_query() { "$python" "$panel_here/bus_monitor.py" "$@"; }
 
 # A second private session bus, with no service and no watcher, for a
@@ -222,7 +232,8 @@ finish() {
   if [ "$failures" -ne 0 ]; then
     report
     mkdir -p "$artifacts/$shot_name-logs"
-    cp "$monitor_log" "$session_dir/monitor.err" "$trace" "$log" "$session_dir/panel.log" "$artifacts/$shot_name-logs/" 2>/dev/null
+    cp "$monitor_log" "$session_dir/monitor.err" "$trace" "$log" "$session_dir/panel.log" "$session_dir/xvfb.log" \
+      "$artifacts/$shot_name-logs/" 2>/dev/null
     echo "$failures failures"
     exit 1
   fi
