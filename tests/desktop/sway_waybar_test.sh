@@ -157,40 +157,61 @@ cp "$shot" "$artifacts/waybar-readme-module.png"
 
 # A right-button press on the icon through a virtual pointer (the headless
 # seat has no device of its own): waybar asks the program for its menu and
-# shows it, taller than a tip: the thirteen lines and the commands.
+# shows it, taller than a tip: the thirteen lines and the commands. Then a
+# left click on its last entry, Exit, ends the program with status 0.
 screenshot "$session_dir/before-click.png"
 icon_box=$(convert "$session_dir/before-click.png" -crop 200x30+824+0 +repage -fuzz 5% -format '%@' info:)
 icon_x=$((824 + $(sed 's/.*x[0-9]*+\([0-9]*\)+.*/\1/' <<<"$icon_box") + ${icon_box%%x*} / 2))
 opened=$(grep -c 'TrackPopupMenu(' "$trace")
-as_user "$python" "$session_dir/virtual_pointer.py" click "$icon_x" 15 right 4 2>"$session_dir/pointer.err" &
+mkfifo "$session_dir/pointer.in"
+"${as_user_prefix[@]}" env -i "${wl_env[@]}" "$python" "$session_dir/virtual_pointer.py" serve \
+  <"$session_dir/pointer.in" >"$session_dir/pointer.out" 2>"$session_dir/pointer.err" &
 pointer_pid=$!
 session_pids+=("$pointer_pid")
-# The height of what changed on the screen since the click.
-changed_height() {
+exec 7>"$session_dir/pointer.in"
+# What changed on the screen since before the click, as WxH+X+Y.
+changed_box() {
   screenshot "$shot" || return 1
-  local box
-  box=$(convert "$session_dir/before-click.png" "$shot" -compose difference -composite -fuzz 5% -format '%@' info:)
-  box=${box#*x}
-  echo "${box%%+*}"
+  convert "$session_dir/before-click.png" "$shot" -compose difference -composite -fuzz 5% -format '%@' info:
 }
+changed_height() { local box; box=$(changed_box); box=${box#*x}; echo "${box%%+*}"; }
 menu_shown() { [ "$(changed_height)" -gt 200 ]; }
 more_menus() { [ "$(grep -c 'TrackPopupMenu(' "$trace")" -gt "$opened" ]; }
-if wait_until 3 running "$pointer_pid" && ! grep -q 'no virtual pointer' "$session_dir/pointer.err"; then
+pointer_answered() { grep -q ready "$session_dir/pointer.out" || ! running "$pointer_pid"; }
+wait_until 10 pointer_answered
+exited_by_menu=0
+if grep -q ready "$session_dir/pointer.out"; then
+  echo "click $icon_x 15 right" >&7
   wait_until 10 more_menus || fail "a right-button press on the icon did not ask the program for its menu"
-  if wait_until 4 menu_shown; then
+  if wait_until 5 menu_shown; then
     cp "$shot" "$artifacts/waybar-menu.png"
+    # The menu hangs from the pointer; the cursor sits above its top, so
+    # the bottom of what changed is the menu's, and Exit the entry there.
+    box=$(changed_box)
+    read -r width height left top <<<"$(tr 'x+' '  ' <<<"$box")"
+    echo "click $((left + 60)) $((top + height - 16)) left" >&7
+    if wait_exit "$program_pid" 10; then
+      exited_by_menu=1
+      [ "$exit_status" = 0 ] || fail "the program ended with status $exit_status after Exit in waybar's menu"
+      grep -qE 'PostMessageA\([0-9]+, 273, 255, 0\)' "$trace" || fail "the program ended, but not by its Exit command"
+    else
+      fail "a click on Exit in waybar's menu did not end the program"
+      cp "$shot" "$artifacts/waybar-menu-exit-missed.png"
+    fi
   else
     fail "waybar showed no menu of the program's entries after a right-button press on the icon (what changed is $(changed_height) pixels tall)"
     cp "$shot" "$artifacts/waybar-menu-missing.png"
   fi
+  exec 7>&-
   wait_exit "$pointer_pid" 10
 else
+  exec 7>&-
   wait_exit "$pointer_pid" 10
   [ "$exit_status" = 77 ] || fail "the virtual pointer failed: $(cat "$session_dir/pointer.err")"
   echo "NOTE: sway offers no virtual pointer, so no right-button press was injected"
 fi
 
-end_program
+[ "$exited_by_menu" = 1 ] || end_program
 waybar_errors "$waybar_log" && fail "waybar logged errors with the README's module"
 wl_stop "$waybar_pid"
 watcher_gone() { ! status_items has-name org.kde.StatusNotifierWatcher; }

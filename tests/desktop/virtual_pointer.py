@@ -4,13 +4,19 @@ device: a virtual pointer (the compositor's zwlr_virtual_pointer_manager_v1)
 made on the Wayland display of WAYLAND_DISPLAY, through the Wayland client
 library itself (ctypes, no binding module needed).
 
-    virtual_pointer.py click X Y BUTTON [HOLD]
+    virtual_pointer.py serve
 
-moves the pointer to X, Y of the output (absolute, in the output's
-1024x768 pixels unless WIDTH and HEIGHT say otherwise), presses and
-releases BUTTON ("left", "right"), then keeps the device HOLD seconds
-(default 3) so that what the click opened is not closed by the pointer's
-leaving. Exit 77 when the compositor offers no virtual pointers.
+reads commands from standard input, one a line, until its end, keeping the
+device from the first to the last (so that what a click opened is not
+closed by the pointer's leaving):
+
+    click X Y BUTTON    move the pointer to X, Y of the output (absolute,
+                        in its 1024x768 pixels unless WIDTH and HEIGHT say
+                        otherwise), press and release BUTTON ("left" or
+                        "right"); "clicked" is printed once it is sent
+
+"ready" is printed once the device is made. Exit 77 when the compositor
+offers no virtual pointers.
 """
 import ctypes
 import os
@@ -97,11 +103,9 @@ def on_global(_data, registry, name, interface, _version):
 
 
 def main(argv):
-    if len(argv) < 5 or argv[1] != "click" or argv[4] not in BUTTONS:
+    if argv[1:] != ["serve"]:
         print(__doc__, file=sys.stderr)
         return 2
-    x, y, button = int(argv[2]), int(argv[3]), BUTTONS[argv[4]]
-    hold = float(argv[5]) if len(argv) > 5 else 3.0
     width, height = int(os.environ.get("WIDTH", "1024")), int(os.environ.get("HEIGHT", "768"))
     display = client.wl_display_connect(None)
     if not display:
@@ -118,6 +122,7 @@ def main(argv):
     pointer = marshal(found[b"zwlr_virtual_pointer_manager_v1"], 0, pointer_interface,
                       ctypes.c_void_p(found[b"wl_seat"]), ctypes.c_void_p(None))
     client.wl_display_roundtrip(display)
+    print("ready", flush=True)
 
     def stamp():
         return ctypes.c_uint32(int(time.monotonic() * 1000) & 0xFFFFFFFF)
@@ -127,16 +132,22 @@ def main(argv):
         marshal(pointer, 4, None)  # frame
         client.wl_display_roundtrip(display)
 
-    # Two moves: the first lets the compositor find the surface under the
-    # pointer and send it an enter event before the button.
-    send(1, max(x - 1, 0), y, width, height)
-    time.sleep(0.2)
-    send(1, x, y, width, height)
-    time.sleep(0.2)
-    send(2, button, 1)
-    time.sleep(0.1)
-    send(2, button, 0)
-    time.sleep(hold)
+    for line in sys.stdin:
+        words = line.split()
+        if len(words) != 4 or words[0] != "click" or words[3] not in BUTTONS:
+            print("not a command: %r" % line, file=sys.stderr)
+            continue
+        x, y, button = int(words[1]), int(words[2]), BUTTONS[words[3]]
+        # Two moves: the first lets the compositor find the surface under
+        # the pointer and send it an enter event before the button.
+        send(1, max(x - 1, 0), y, width, height)
+        time.sleep(0.2)
+        send(1, x, y, width, height)
+        time.sleep(0.2)
+        send(2, button, 1)
+        time.sleep(0.1)
+        send(2, button, 0)
+        print("clicked", flush=True)
     marshal(pointer, 8, None)  # destroy
     client.wl_display_roundtrip(display)
     client.wl_display_disconnect(display)
