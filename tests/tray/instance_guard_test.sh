@@ -8,7 +8,8 @@
 # Two local users are made (once; kept for later runs): selvara-victim runs
 # the program, selvara-other prepares traps for it. The other user puts, in
 # every place where the victim's lock could be looked for (/tmp/selvara-<uid>
-# and $XDG_RUNTIME_DIR/selvara with a shared runtime folder), a folder of mode
+# and $XDG_RUNTIME_DIR/selvara with a runtime folder shared by everybody or
+# lent by the other user), a folder of mode
 # 0700, 0755, 0777 or 1777 (with a lock file inside, held locked by the other
 # user), a link to a folder of the other user, a link to the victim's own
 # folder or file, a plain file, a pipe or a socket. Each time the victim's
@@ -93,12 +94,15 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # Starts copy NAME as the victim in a tmux window of its own, with
 # XDG_RUNTIME_DIR (unset when "-") and HOME; its calls go to NAME.trace, its
 # standard error to NAME.err, its exit code to NAME.rc.
+# With a fourth argument "terminal", standard error stays on the terminal and
+# the window stays open after the end.
 launch() {
   local name=$1 runtime=$2 home=$3
-  local xdg=""
+  local xdg="" run="$work/bin/selvara 2>$runs/$name.err; echo \$? >$runs/$name.rc"
   [ "$runtime" != "-" ] && xdg="XDG_RUNTIME_DIR=$runtime"
+  [ "${4:-}" = terminal ] && run="$work/bin/selvara; echo ended with \$? >$runs/$name.rc; echo ended; sleep 60"
   tm new-window -d -n "$name" \
-    "exec setpriv --reuid=$victim_uid --regid=$(id -g selvara-victim) --init-groups env -i PATH=/usr/bin:/bin TERM=$term TZ=UTC LC_ALL=C.UTF-8 SELVARA_SURFACE=terminal SELVARA_TRACE=$runs/$name.trace HOME=$home $xdg bash -c '$work/bin/selvara 2>$runs/$name.err; echo \$? >$runs/$name.rc'"
+    "exec setpriv --reuid=$victim_uid --regid=$(id -g selvara-victim) --init-groups env -i PATH=/usr/bin:/bin TERM=$term TZ=UTC LC_ALL=C.UTF-8 SELVARA_SURFACE=terminal SELVARA_TRACE=$runs/$name.trace HOME=$home $xdg bash -c '$run'"
 }
 # Waits up to 10 s for a text in a file.
 wait_text() {
@@ -115,7 +119,7 @@ wait_end() { wait_text "$runs/$1.rc" ""; }
 refused() { wait_end "$1" && [ "$(cat "$runs/$1.rc")" = 0 ] && ! grep -q "RegisterClassA" "$runs/$1.trace"; }
 # Starts a copy and brings it to its window (the Location box closed).
 start_running() {
-  launch "$1" "$2" "$3"
+  launch "$1" "$2" "$3" "${4:-}"
   wait_box "$1" || return 1
   tm send-keys -t "$1" Enter
   wait_window "$1"
@@ -228,7 +232,12 @@ reset_traps() {
   holders=()
   rm -rf "$victim_tmp" "$work/other/shared" "$work/other/elsewhere"
   as_other mkdir -m 777 "$work/other/elsewhere"
-  mkdir -m 1777 "$work/other/shared"  # a runtime folder everybody shares
+  # A runtime folder everybody shares, or one the other user lends.
+  if [ $((n % 2)) = 1 ]; then
+    mkdir -m 1777 "$work/other/shared"
+  else
+    as_other mkdir -m 777 "$work/other/shared"
+  fi
 }
 
 no_home=/nonexistent
@@ -280,6 +289,24 @@ if start_running late - "$no_home"; then
   stop late
 else
   fail "a copy did not start with /tmp/selvara-<uid> taken"
+fi
+rm -rf "$victim_tmp"
+
+# Where standard error is the terminal the copy draws on, the line would be
+# drawn over at once: it comes, once, when the terminal is given back.
+lay_trap file "$victim_tmp"
+setups=$((setups + 1))
+if start_running onterm - "$no_home" terminal; then
+  stop onterm
+  for _ in $(seq 250); do tm capture-pane -p -t onterm | grep -qx ended && break; sleep 0.02; done
+  if [ "$(tm capture-pane -p -J -t onterm | grep -c "runs without the single-instance guard")" = 1 ]; then
+    said_off=$((said_off + 1))
+  else
+    fail "the line that the guard is off is not shown once on the terminal after the end"
+    tm capture-pane -p -J -t onterm | sed 's/^/    | /'
+  fi
+else
+  fail "a copy did not start on its terminal with /tmp/selvara-<uid> taken"
 fi
 rm -rf "$victim_tmp"
 
