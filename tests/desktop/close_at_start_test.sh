@@ -26,7 +26,8 @@ close_at_box() {
     XDG_RUNTIME_DIR="$session_dir/runtime" "$program" "$@" </dev/null >"$log" 2>&1 &
   local pid=$!
   session_pids+=("$pid")
-  if ! wait_until 15 window_shown "^$title\$"; then
+  # This program's box: its call in the trace, then the window on the screen.
+  if ! wait_until 15 grep -qF "\"$title\", 0)" "$trace" 2>/dev/null || ! wait_until 5 window_shown "^$title\$"; then
     fail "$name: no '$title' box"
     sed 's/^/    | /' "$log"
     return

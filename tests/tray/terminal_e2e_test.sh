@@ -192,8 +192,10 @@ fi
 # with the program in it as its only process, or under a shell that ignores
 # SIGHUP (so only the hang-up of the terminal tells it). It must not stay
 # behind.
-tm new-window -d -n alone "env XDG_RUNTIME_DIR=$runtime TERM=$term LC_ALL=C.UTF-8 sh -c 'echo \$\$ >$runtime/alone.pid; exec \"\$0\"' '$program'"
-tm new-window -d -n deaf "env XDG_RUNTIME_DIR=$runtime TERM=$term LC_ALL=C.UTF-8 sh -c 'trap \"\" HUP; echo \$\$ >$runtime/deaf.pid; exec \"\$0\"' '$program'"
+# Each has a runtime folder of its own: no copy left running can refuse it.
+mkdir -m 700 "$runtime/alone" "$runtime/deaf"
+tm new-window -d -n alone "env XDG_RUNTIME_DIR=$runtime/alone TERM=$term LC_ALL=C.UTF-8 sh -c 'echo \$\$ >$runtime/alone.pid; exec \"\$0\"' '$program'"
+tm new-window -d -n deaf "env XDG_RUNTIME_DIR=$runtime/deaf TERM=$term LC_ALL=C.UTF-8 sh -c 'trap \"\" HUP; echo \$\$ >$runtime/deaf.pid; exec \"\$0\"' '$program'"
 for name in alone deaf; do
   wait_for "$name" "Harlsend 55.03N 1.25W" || continue
   pid=$(cat "$runtime/$name.pid")
