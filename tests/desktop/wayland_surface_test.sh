@@ -49,7 +49,10 @@ status_file=$session_dir/out/status
 shell_pid=$(tm new-session -d -s wl -x 100 -y 30 -P -F '#{pane_pid}' \
   sh -c "SELVARA_TRACE='$trace' selvara; echo \$? >'$status_file'") || give_up "tmux did not start"
 session_pids+=("$(pane_value '#{pid}')")
-child_of_shell() { program_pid=$(ps -o pid= --ppid "$shell_pid" | tr -d ' '); [ -n "$program_pid" ]; }
+child_of_shell() {
+  program_pid=$(cat "/proc/$shell_pid/task/$shell_pid/children" 2>/dev/null | tr -d ' ')
+  [ -n "$program_pid" ]
+}
 wait_until 10 child_of_shell || give_up "the program did not start in the terminal"
 session_pids+=("$program_pid")
 ended() { [ -s "$status_file" ]; }
