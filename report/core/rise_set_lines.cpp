@@ -50,15 +50,18 @@ void WriteEventLine(std::int32_t day, Extended latitude, Extended longitude, int
   lines[7 + index] = events->Found[index] ? e.Label + FormatLocalDateTime(t) : e.NoEvent;
 }
 
-// One body's three lines as one failure scope: any error in it (the body
-// stays above or below its standard altitude all day, or any other fault)
-// stops the block and shows all three lines without an event. This is the
-// only place where an arithmetic fault of the ephemeris becomes "no event".
-void WriteBodyLines(int first, std::int32_t day, Extended latitude, Extended longitude, std::string* lines,
+// One body's three lines as one failure scope: an arithmetic error in it
+// (the body stays above or below its standard altitude all day, a day number
+// out of range, or any other arithmetic fault of the ephemeris) stops the
+// block and shows all three lines without an event. This is the only place
+// where an arithmetic fault becomes "no event". It catches ArithmeticError
+// alone: any other exception, running out of memory included, propagates.
+void WriteBodyLines(int first, DateTime now, Extended latitude, Extended longitude, std::string* lines,
                     RiseSetEvents* events) {
   try {
+    const std::int32_t day = Trunc32(floorl(now));
     for (int i = first; i < first + 3; ++i) WriteEventLine(day, latitude, longitude, i, lines, events);
-  } catch (...) {
+  } catch (const ArithmeticError&) {
     for (int i = first; i < first + 3; ++i) {
       lines[7 + i] = EventLines[i].NoEvent;
       events->Found[i] = false;
@@ -71,15 +74,8 @@ void WriteBodyLines(int first, std::int32_t day, Extended latitude, Extended lon
 void WriteRiseSetLines(DateTime now, Extended latitude, Extended longitude, std::string* lines,
                        RiseSetEvents* events) {
   *events = RiseSetEvents{};
-  std::int32_t day = 0;
-  try {
-    day = Trunc32(floorl(now));
-  } catch (...) {
-    for (int i = 0; i < 6; ++i) lines[7 + i] = EventLines[i].NoEvent;
-    return;
-  }
-  WriteBodyLines(0, day, latitude, longitude, lines, events);
-  WriteBodyLines(3, day, latitude, longitude, lines, events);
+  WriteBodyLines(0, now, latitude, longitude, lines, events);
+  WriteBodyLines(3, now, latitude, longitude, lines, events);
 }
 
 }  // namespace selvara

@@ -1,0 +1,88 @@
+// The failure scope of the rise, transit and set lines: an arithmetic error
+// becomes the "---" lines, any other exception leaves WriteRiseSetLines.
+//
+// This binary replaces the global operator new so that a test can make every
+// allocation fail for the length of one call; unarmed, it is malloc.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <string>
+
+#include "platform/runtime/datetime.h"
+#include "report/core/rise_set_lines.h"
+#include "report/core/status_lines.h"
+#include "tests/platform/environment.h"
+
+namespace {
+std::atomic<bool> FailAllocations{false};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (FailAllocations.load(std::memory_order_relaxed)) throw std::bad_alloc();
+  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+// The replacement pair is malloc and free by design; GCC, seeing free reach
+// a pointer from operator new once the two are inlined, would warn.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace selvara {
+namespace {
+
+const char* const NoEvent[6] = {"Rise: ---", "Transit: ---", "Set: ---", "Rise: ---", "Transit: ---", "Set: ---"};
+
+// An instant whose day number does not fit 32 bits, or is not a number, is
+// an arithmetic error of both bodies' scopes: all six lines without an
+// event, whatever the lines held before.
+TEST(WriteRiseSetLines, DayNumberOutOfRangeGivesNoEventOnEveryLine) {
+  const DateTime instants[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(), 2147483648.0, -2147483649.0};
+  for (const DateTime now : instants) {
+    SCOPED_TRACE(now);
+    std::string lines[StatusLineCount];
+    for (std::string& line : lines) line = "before";
+    RiseSetEvents events{};
+    for (bool& found : events.Found) found = true;
+    WriteRiseSetLines(now, 55.03L, 1.25L, lines, &events);
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_EQ(lines[7 + i], NoEvent[i]) << i;
+      EXPECT_FALSE(events.Found[i]) << i;
+    }
+    EXPECT_EQ(lines[6], "before");
+    EXPECT_EQ(lines[13], "before");
+  }
+}
+
+// Running out of memory while a line's text is formed is no arithmetic
+// fault: it leaves the call instead of turning into "---". On 2004-12-21 at
+// 55.03 N, 1.25 W all six events exist, so the first line formats a time.
+TEST(WriteRiseSetLines, OutOfMemoryIsNotTakenForNoEvent) {
+  selvara::testing::ScopedZone zone("UTC");
+  selvara::testing::ScopedLocale locale("C.UTF-8");
+  const DateTime now = platform::EncodeDate(2004, 12, 21) + 0.5;
+  std::string lines[StatusLineCount];
+  RiseSetEvents events{};
+  WriteRiseSetLines(now, 55.03L, 1.25L, lines, &events);
+  ASSERT_TRUE(events.Found[0]) << lines[7];
+
+  bool raised = false;
+  FailAllocations = true;
+  try {
+    WriteRiseSetLines(now, 55.03L, 1.25L, lines, &events);
+  } catch (const std::bad_alloc&) {
+    raised = true;
+  }
+  FailAllocations = false;
+  EXPECT_TRUE(raised) << "lines[7] is " << lines[7];
+}
+
+}  // namespace
+}  // namespace selvara
