@@ -21,7 +21,7 @@ Extended MoonAgeOf(const BodyPosition& sun, const BodyPosition& moon) {
 }
 
 Extended PhaseAngleOf(const BodyPosition& sun, const BodyPosition& moon) {
-  // Geocentric elongation psi (ch. 48).
+  // (48.2), in ecliptic coordinates: the geocentric elongation psi.
   const Extended cosPsi = CosDeg(moon.Latitude) * CosDeg(moon.Longitude - sun.Longitude);
 
   // Phase angle i, 0..180. The exact edge points are settled
@@ -40,7 +40,7 @@ Extended PhaseAngleOf(const BodyPosition& sun, const BodyPosition& moon) {
     if (denominator == 0) {
       i = 90;  // the limit from both sides
     } else {
-      i = ArcTanDeg(Divide(r * sinl(psi), denominator));
+      i = ArcTanDeg(Divide(r * sinl(psi), denominator));  // (48.3)
       if (i < 0) i = i + 180;
     }
   }
@@ -68,6 +68,7 @@ Extended PhaseAngle(DateTime instant) {
   return detail::PhaseAngleOf(sun, moon);
 }
 
+// (48.1): the illuminated fraction k = (1 + cos i) / 2.
 Extended IlluminatedFraction(DateTime instant) { return (CosDeg(PhaseAngle(instant)) + 1) / 2; }
 
 Extended MoonDistance(DateTime instant) {

@@ -30,19 +30,19 @@ MoonGeometry ComputeMoonGeometry(DateTime instant) {
   g.T = t;
 
   // Mean elements, with the constants of the book's first edition.
-  g.LPrime = 218.3164591L +
+  g.LPrime = 218.3164591L +  // (47.1)
              t * (481267.88134236L + t * (-0.0013268L + t * (Extended{1} / 538841 - t / 65194000)));
-  g.D = 297.8502042L +
+  g.D = 297.8502042L +  // (47.2)
         t * (445267.1115168L + t * (-0.00163L + t * (Extended{1} / 545868 - t / 113065000)));
-  g.M = 357.5291092L + t * (35999.0502909L + t * (-0.0001536L + t / 24490000));
-  g.MPrime = 134.9634114L +
+  g.M = 357.5291092L + t * (35999.0502909L + t * (-0.0001536L + t / 24490000));  // (47.3)
+  g.MPrime = 134.9634114L +  // (47.4)
              t * (477198.8676313L + t * (0.008997L + t * (Extended{1} / 69699 - t / 14712000)));
-  g.F = 93.2720993L +
+  g.F = 93.2720993L +  // (47.5)
         t * (483202.0175273L + t * (-0.0034029L + t * (-(Extended{1} / 3526000) + t / 863310000)));
   g.A1 = 119.75L + 131.849L * t;
   g.A2 = 53.09L + 479264.29L * t;
   g.A3 = 313.45L + 481266.484L * t;
-  g.E = 1 + t * (-0.002516L + t * -0.0000074L);
+  g.E = 1 + t * (-0.002516L + t * -0.0000074L);  // (47.6)
   const Extended e2 = g.E * g.E;
 
   // Longitude and distance (Table 47.A).

@@ -43,8 +43,8 @@ Nutation ComputeNutation(DateTime instant) {
 }
 
 Extended MeanObliquity(Extended t) {
-  // 84381.448 arcseconds = 23 degrees 26 minutes 21.448 seconds (ch. 22).
-  return 84381.448L + t * (-46.815L + t * (-0.00059L + t * 0.001813L));
+  // 84381.448 arcseconds = 23 degrees 26 minutes 21.448 seconds.
+  return 84381.448L + t * (-46.815L + t * (-0.00059L + t * 0.001813L));  // (22.2)
 }
 
 Extended TrueObliquity(Extended t, Extended deltaEps) {
@@ -68,8 +68,8 @@ void ApplyNutation(BodyPosition& position, DateTime instant) {
   const Extended sinEps = SinDeg(eps);
   const Extended cosEps = CosDeg(eps);
   position.RightAscension =
-      ArcTan2Deg(sinLambda * cosEps - TanDeg(beta) * sinEps, CosDeg(lambda));
-  position.Declination = ArcSinDeg(SinDeg(beta) * cosEps + CosDeg(beta) * sinEps * sinLambda);
+      ArcTan2Deg(sinLambda * cosEps - TanDeg(beta) * sinEps, CosDeg(lambda));                 // (13.3)
+  position.Declination = ArcSinDeg(SinDeg(beta) * cosEps + CosDeg(beta) * sinEps * sinLambda);  // (13.4)
 }
 
 }  // namespace selvara

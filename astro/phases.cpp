@@ -166,23 +166,25 @@ DateTime PhaseInstant(PhaseKind kind, DateTime x) {
   const Extended sinceD2000 = static_cast<Extended>(x) - Date2000();
 
   // Lunation number: 0 is the new moon of 2000-01-06; a quarter is kind / 4.
+  // (49.2), with the years since 2000 counted as days / 365.25.
   const std::int32_t k0 = Round32(sinceD2000 / DaysPerJulianCentury * 1236.85L);
   const Extended k = k0 + static_cast<Extended>(kind) / 4;
-  const Extended T = k / 1236.85L;
+  const Extended T = k / 1236.85L;  // (49.3)
 
   // Mean phase (49.1).
   const Extended jde = 2451550.09765L + 29.530588853L * k +
                        T * T * (0.0001337L + T * (-0.000000150L + T * 0.00000000073L));
 
   LunationAngles angles;
-  angles.M = 2.5534L + 29.10535669L * k + T * T * (-0.0000218L - T * 0.00000011L);
-  angles.MPrime = 201.5643L + 385.81693528L * k +
+  angles.M = 2.5534L + 29.10535669L * k + T * T * (-0.0000218L - T * 0.00000011L);  // (49.4)
+  angles.MPrime = 201.5643L + 385.81693528L * k +  // (49.5)
                   T * T * (0.0107438L + T * (0.00001239L - T * 0.000000058L));
-  angles.F = 160.7108L + 390.67050274L * k +
+  angles.F = 160.7108L + 390.67050274L * k +  // (49.6)
              T * T * (-0.0016341L + T * (-0.00000227L + T * 0.000000011L));
-  angles.Omega = 124.7746L - 1.5637558L * k + T * T * (0.0020691L + T * 0.00000215L);
+  angles.Omega = 124.7746L - 1.5637558L * k + T * T * (0.0020691L + T * 0.00000215L);  // (49.7)
 
-  // The eccentricity factor is taken from the date, not from the lunation.
+  // The eccentricity factor (47.6), its T taken from the date, not from the
+  // lunation.
   const Extended td = sinceD2000 / DaysPerJulianCentury;
   angles.E = 1 + td * (-0.002516L - td * 0.0000074L);
 

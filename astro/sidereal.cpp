@@ -55,6 +55,7 @@ void TopocentricCorrection(BodyPosition& position, DateTime instant, Extended la
   Extended rhoCosPhi = 0;
   detail::ObserverPlace(latitude, height, rhoSinPhi, rhoCosPhi);
 
+  // (40.1): sin pi = sin 8.794" / Delta, Delta in astronomical units.
   position.Parallax = ArcSinDeg(Divide(SinDeg(SolarParallax), MoonDistance(instant) / KilometresPerAstronomicalUnit));
 
   const Extended alpha = position.RightAscension;
