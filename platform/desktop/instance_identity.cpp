@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -155,17 +156,15 @@ struct flock WholeFile(short type) {
   return lock;
 }
 
-// The one line saying the guard is off. Where standard error is the terminal
-// the program draws on, the line would be drawn over at once: it is written
-// when the program ends and the terminal is given back.
-void SayGuardIsOff() {
+// The one line saying the guard is off, and why. Where standard error is the
+// terminal the program draws on, the line would be drawn over at once: it is
+// written when the program ends and the terminal is given back.
+void SayGuardIsOff(const std::string& why) {
   static bool said = false;
   if (said) return;
   said = true;
-  static const std::string line =
-      "selvara: no private folder for the single-instance lock (tried $XDG_RUNTIME_DIR/selvara, "
-      "$HOME/.cache/selvara and /tmp/selvara-" +
-      std::to_string(getuid()) + "); this copy runs without the single-instance guard\n";
+  static std::string line;
+  line = "selvara: " + why + "; this copy runs without the single-instance guard\n";
   struct stat out{};
   struct stat err{};
   const bool sameTerminal = isatty(STDERR_FILENO) != 0 && isatty(STDOUT_FILENO) != 0 &&
@@ -177,13 +176,21 @@ void SayGuardIsOff() {
 int Claim(const std::string& className, bool sayWhenOff) {
   const LockFolder place = FindLockFolder(className);
   if (place.Folder.Get() < 0) {
-    if (sayWhenOff) SayGuardIsOff();
+    if (sayWhenOff)
+      SayGuardIsOff("no private folder for the single-instance lock (tried $XDG_RUNTIME_DIR/selvara, "
+                    "$HOME/.cache/selvara and /tmp/selvara-" + std::to_string(getuid()) + ")");
     return -1;
   }
   Descriptor fd = OpenLockFile(place, true);
-  if (fd.Get() < 0) return -1;
+  if (fd.Get() < 0) {
+    if (sayWhenOff) SayGuardIsOff("the single-instance lock " + place.File + " is not a plain file of this user's");
+    return -1;
+  }
   struct flock lock = WholeFile(F_RDLCK);
-  if (fcntl(fd.Get(), F_OFD_SETLK, &lock) != 0) return -1;
+  if (fcntl(fd.Get(), F_OFD_SETLK, &lock) != 0) {
+    if (sayWhenOff) SayGuardIsOff("the single-instance lock cannot be taken (" + std::string(std::strerror(errno)) + ")");
+    return -1;
+  }
   return fd.Release();
 }
 
