@@ -41,7 +41,7 @@ void WholeUpdate(benchmark::State& state) {
   for (auto _ : state) {
     ClockValue = Instant(i);
     selvara::UpdateStatus();
-    benchmark::DoNotOptimize(selvara::StatusLines[12].data());
+    benchmark::DoNotOptimize(selvara::StatusLines[selvara::LineIndex(selvara::StatusLine::SunSet)].data());
     i = (i + 1) % InstantCount;
   }
   platform::SetClock(nullptr);

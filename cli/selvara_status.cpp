@@ -20,6 +20,7 @@
 #include "report/core/phase_lines.h"
 #include "report/core/place.h"
 #include "report/core/snapshot.h"
+#include "report/core/status_lines.h"
 #include "report/core/universal_time.h"
 
 #ifndef SELVARA_VERSION
@@ -98,9 +99,9 @@ std::string PhaseClass(std::int32_t percent, bool waxing) {
 nlohmann::ordered_json ReportJson(const std::string& caption, const LocationRecord& place, const StatusSnapshot& s) {
   nlohmann::ordered_json lines = nlohmann::ordered_json::array();
   std::string tooltip;
-  for (int i = 0; i < 13; ++i) {
-    lines.push_back(s.Lines[i]);
-    tooltip += (i > 0 ? "\n" : "") + s.Lines[i];
+  for (const StatusLineEntry& line : StatusLineTable) {
+    lines.push_back(s.Lines[line.Index]);
+    tooltip += (line.Index > 0 ? "\n" : "") + s.Lines[line.Index];
   }
   const PhaseReport& p = s.Phase;
   const RiseSetEvents& e = s.Events;
@@ -117,7 +118,8 @@ nlohmann::ordered_json ReportJson(const std::string& caption, const LocationReco
       {"sun_transit", InstantOrNull(e.Found[4], e.Instant[4])},
       {"sun_set", InstantOrNull(e.Found[5], e.Instant[5])},
   };
-  std::string text = s.Lines[0];
+  const std::string& tip = s.Lines[LineIndex(StatusLine::Phase)];
+  std::string text = tip;
   while (!text.empty() && text.back() == ' ') text.pop_back();
   const std::string phase = PhaseClass(p.Percent, p.Waxing);
   const char* half = p.Waxing ? "waxing" : "waning";
@@ -130,7 +132,7 @@ nlohmann::ordered_json ReportJson(const std::string& caption, const LocationReco
       {"location", caption},
       {"at", FormatIsoInstant(p.Now)},
       {"lines", lines},
-      {"tip", s.Lines[0]},
+      {"tip", tip},
       {"icon", ShownPhaseIcon(s.Icon, place.Latitude)},
       {"percent", p.Percent},
       {"waxing", p.Waxing},
@@ -200,7 +202,7 @@ int Run(int argc, char** argv) {
                      .dump(pretty ? 2 : -1, ' ', false, nlohmann::json::error_handler_t::replace)
               << "\n";
   } else {
-    for (int i = 0; i < 13; ++i) std::cout << snapshot.Lines[i] << "\n";
+    for (const StatusLineEntry& line : StatusLineTable) std::cout << snapshot.Lines[line.Index] << "\n";
   }
   return 0;
 }

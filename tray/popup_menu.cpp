@@ -1,6 +1,8 @@
 // The popup menu of the tray icon and its three commands.
+#include <iterator>
 #include <vector>
 
+#include "report/core/status_lines.h"
 #include "report/cycle/location.h"
 #include "report/cycle/update_status.h"
 #include "tray/tray.h"
@@ -11,22 +13,38 @@ using namespace platform;
 
 namespace {
 
-// The bitmap of each entry with an id, in the order they are given.
-struct EntryBitmap {
-  UINT FirstId, LastId;
+void AppendSeparator(HMENU menu) { AppendMenuA(menu, MF_SEPARATOR, 0, nullptr); }
+
+// The picture beside a status entry.
+const char* BodyBitmap(StatusBody body) { return body == StatusBody::Sun ? "SUN" : "MOON"; }
+
+// The picture beside each command, in the order they are given.
+struct CommandBitmap {
+  UINT Id;
   const char* Name;
 };
-constexpr EntryBitmap EntryBitmaps[] = {
-    {1, 10, "MOON"}, {11, 13, "SUN"}, {HelpCommand, HelpCommand, "QM"},
-    {AboutCommand, AboutCommand, "DIALOG"}, {ExitCommand, ExitCommand, "EXIT"},
-};
+constexpr CommandBitmap CommandBitmaps[] = {
+    {HelpCommand, "QM"}, {AboutCommand, "DIALOG"}, {ExitCommand, "EXIT"}};
 
-void AppendStatusEntries(HMENU menu, int first, int last) {
-  for (int index = first; index <= last; ++index)
-    AppendMenuA(menu, MF_STRING, static_cast<UINT>(index + 1), StatusLines[index].c_str());
+// The status entries in the order of their lines, a separator after each
+// group.
+void AppendStatusEntries(HMENU menu) {
+  for (std::size_t i = 0; i < std::size(StatusLineTable); ++i) {
+    const StatusLineEntry& line = StatusLineTable[i];
+    AppendMenuA(menu, MF_STRING, line.MenuId, StatusLines[line.Index].c_str());
+    if (i + 1 == std::size(StatusLineTable) || StatusLineTable[i + 1].Group != line.Group) AppendSeparator(menu);
+  }
 }
 
-void AppendSeparator(HMENU menu) { AppendMenuA(menu, MF_SEPARATOR, 0, nullptr); }
+// Gives the entry with this id the picture name, loaded as its unchecked and
+// its checked bitmap, and keeps both in bitmaps for their release.
+void SetEntryBitmaps(HMENU menu, UINT id, const char* name, std::vector<HANDLE>* bitmaps) {
+  const HANDLE unchecked = LoadImageA(GetModuleHandleA(nullptr), name, IMAGE_BITMAP, 12, 12, LR_DEFAULTCOLOR);
+  const HANDLE checked = LoadImageA(GetModuleHandleA(nullptr), name, IMAGE_BITMAP, 12, 12, LR_DEFAULTCOLOR);
+  SetMenuItemBitmaps(menu, id, MF_BYCOMMAND, HBITMAP{unchecked}, HBITMAP{checked});
+  bitmaps->push_back(unchecked);
+  bitmaps->push_back(checked);
+}
 
 }  // namespace
 
@@ -34,32 +52,18 @@ void ShowPopupMenu(HWND window) {
   POINT point{};
   GetCursorPos(&point);
   HMENU menu = CreatePopupMenu();
-  AppendStatusEntries(menu, 0, 1);
-  AppendSeparator(menu);
-  AppendStatusEntries(menu, 2, 6);
-  AppendSeparator(menu);
-  AppendStatusEntries(menu, 7, 9);
-  AppendSeparator(menu);
-  AppendStatusEntries(menu, 10, 12);
-  AppendSeparator(menu);
+  AppendStatusEntries(menu);
   AppendMenuA(menu, MF_STRING, HelpCommand, "Help");
   AppendMenuA(menu, MF_STRING, AboutCommand, "About...");
   AppendSeparator(menu);
   AppendMenuA(menu, MF_STRING, ExitCommand, "Exit");
-  SetMenuDefaultItem(menu, 1, FALSE);
+  SetMenuDefaultItem(menu, LineMenuId(StatusLine::Phase), FALSE);
 
   // Loaded on each opening, twice per entry (unchecked and checked), and
   // released once the menu is gone: the menu does not own them.
   std::vector<HANDLE> bitmaps;
-  for (const EntryBitmap& e : EntryBitmaps) {
-    for (UINT id = e.FirstId; id <= e.LastId; ++id) {
-      const HANDLE unchecked = LoadImageA(GetModuleHandleA(nullptr), e.Name, IMAGE_BITMAP, 12, 12, LR_DEFAULTCOLOR);
-      const HANDLE checked = LoadImageA(GetModuleHandleA(nullptr), e.Name, IMAGE_BITMAP, 12, 12, LR_DEFAULTCOLOR);
-      SetMenuItemBitmaps(menu, id, MF_BYCOMMAND, HBITMAP{unchecked}, HBITMAP{checked});
-      bitmaps.push_back(unchecked);
-      bitmaps.push_back(checked);
-    }
-  }
+  for (const StatusLineEntry& line : StatusLineTable) SetEntryBitmaps(menu, line.MenuId, BodyBitmap(line.Body), &bitmaps);
+  for (const CommandBitmap& command : CommandBitmaps) SetEntryBitmaps(menu, command.Id, command.Name, &bitmaps);
 
   SetForegroundWindow(window);
   TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, point.x, point.y, 0, window, nullptr);

@@ -6,6 +6,7 @@
 #include "astro/local_time.h"
 #include "astro/phases.h"
 #include "platform/runtime/numbers.h"
+#include "report/core/status_lines.h"
 
 namespace selvara {
 
@@ -37,18 +38,18 @@ std::int32_t RoundedPercent(Extended fraction) { return Round32(fraction * 100);
 void WritePhaseLines(DateTime now, std::string* lines, PhaseReport* report) {
   report->Now = now;
   report->LastNewMoon = PreviousPhase(NewMoon, now);
-  lines[2] = "Last new moon: " + FormatLocalDateTime(report->LastNewMoon);
+  lines[LineIndex(StatusLine::LastNewMoon)] = "Last new moon: " + FormatLocalDateTime(report->LastNewMoon);
   report->FirstQuarter = NextPhase(FirstQuarter, report->LastNewMoon);
-  lines[3] = "First quarter:       " + FormatLocalDateTime(report->FirstQuarter);
+  lines[LineIndex(StatusLine::ThisFirstQuarter)] = "First quarter:       " + FormatLocalDateTime(report->FirstQuarter);
   report->FullMoon = NextPhase(FullMoon, report->LastNewMoon);
-  lines[4] = "Full moon:          " + FormatLocalDateTime(report->FullMoon);
+  lines[LineIndex(StatusLine::ThisFullMoon)] = "Full moon:          " + FormatLocalDateTime(report->FullMoon);
   report->LastQuarter = NextPhase(LastQuarter, report->LastNewMoon);
-  lines[5] = "Last quarter:       " + FormatLocalDateTime(report->LastQuarter);
+  lines[LineIndex(StatusLine::ThisLastQuarter)] = "Last quarter:       " + FormatLocalDateTime(report->LastQuarter);
   report->NextNewMoon = NextPhase(NewMoon, now);
-  lines[6] = "New new moon: " + FormatLocalDateTime(report->NextNewMoon);
+  lines[LineIndex(StatusLine::NextNewMoon)] = "New new moon: " + FormatLocalDateTime(report->NextNewMoon);
 
   report->Age = MoonAge(now);
-  lines[1] = AgeLine(report->Age);
+  lines[LineIndex(StatusLine::Age)] = AgeLine(report->Age);
 
   report->Fraction = IlluminatedFraction(now);
   report->Percent = RoundedPercent(report->Fraction);
@@ -57,7 +58,8 @@ void WritePhaseLines(DateTime now, std::string* lines, PhaseReport* report) {
   report->ReducedPhaseAngle = NormalizeDegrees(report->PhaseAngle);
   report->Waxing = report->ReducedPhaseAngle < 180;
 
-  lines[0] = PhaseName(report->Percent, report->Waxing) + platform::IntToStr(report->Percent) + "% ";
+  lines[LineIndex(StatusLine::Phase)] =
+      PhaseName(report->Percent, report->Waxing) + platform::IntToStr(report->Percent) + "% ";
 }
 
 }  // namespace selvara

@@ -31,8 +31,9 @@ struct PhaseReport {
   bool Waxing;
 };
 
-// Writes lines[2] to lines[6], then lines[1], then lines[0] for the
-// universal-time instant now, in that order, and fills report as it goes.
+// Writes the lines of the phase instants (StatusLine::LastNewMoon to
+// NextNewMoon), then the Age line, then the Phase line, in that order, for
+// the universal-time instant now, and fills report as it goes.
 // An error on the way leaves the lines not yet reached as they were.
 void WritePhaseLines(DateTime now, std::string* lines, PhaseReport* report);
 

@@ -6,6 +6,7 @@
 
 #include "astro/local_time.h"
 #include "astro/rise_transit_set.h"
+#include "report/core/status_lines.h"
 
 namespace selvara {
 
@@ -15,6 +16,7 @@ using EventFunction = DateTime (*)(DateTime, Extended, Extended);
 
 struct EventLine {
   EventFunction Event;
+  StatusLine Line;
   const char* Label;
   const char* NoEvent;
 };
@@ -22,12 +24,12 @@ struct EventLine {
 // Moon rise, transit, set; Sun rise, transit, set. The labels carry their
 // own blanks so that the times line up in the menu.
 constexpr EventLine EventLines[6] = {
-    {MoonRise, "Rise:                   ", "Rise: ---"},
-    {MoonTransit, "Transit:                ", "Transit: ---"},
-    {MoonSet, "Set:                     ", "Set: ---"},
-    {SunRise, "Rise:                   ", "Rise: ---"},
-    {SunTransit, "Transit:                ", "Transit: ---"},
-    {SunSet, "Set:                     ", "Set: ---"},
+    {MoonRise, StatusLine::MoonRise, "Rise:                   ", "Rise: ---"},
+    {MoonTransit, StatusLine::MoonTransit, "Transit:                ", "Transit: ---"},
+    {MoonSet, StatusLine::MoonSet, "Set:                     ", "Set: ---"},
+    {SunRise, StatusLine::SunRise, "Rise:                   ", "Rise: ---"},
+    {SunTransit, StatusLine::SunTransit, "Transit:                ", "Transit: ---"},
+    {SunSet, StatusLine::SunSet, "Set:                     ", "Set: ---"},
 };
 
 // The universal-time day an instant falls on: its day number rounded down,
@@ -47,7 +49,7 @@ void WriteEventLine(std::int32_t day, Extended latitude, Extended longitude, int
   if (DayOf(t) > day) t = e.Event(day - 1, latitude, longitude);
   events->Found[index] = DayOf(t) == day;
   events->Instant[index] = t;
-  lines[7 + index] = events->Found[index] ? e.Label + FormatLocalDateTime(t) : e.NoEvent;
+  lines[LineIndex(e.Line)] = events->Found[index] ? e.Label + FormatLocalDateTime(t) : e.NoEvent;
 }
 
 // One body's three lines as one failure scope: an arithmetic error in it
@@ -63,7 +65,7 @@ void WriteBodyLines(int first, DateTime now, Extended latitude, Extended longitu
     for (int i = first; i < first + 3; ++i) WriteEventLine(day, latitude, longitude, i, lines, events);
   } catch (const ArithmeticError&) {
     for (int i = first; i < first + 3; ++i) {
-      lines[7 + i] = EventLines[i].NoEvent;
+      lines[LineIndex(EventLines[i].Line)] = EventLines[i].NoEvent;
       events->Found[i] = false;
     }
   }

@@ -14,12 +14,12 @@ struct RiseSetEvents {
   DateTime Instant[6];  // universal time, where found
 };
 
-// Writes lines[7] to lines[12] for the universal-time day of now at the
-// place (latitude north positive, longitude west positive). An arithmetic
-// error (ArithmeticError) in the Moon's or the Sun's computation, or in the
-// day number of now, turns that body's three lines into "Rise: ---",
-// "Transit: ---" and "Set: ---"; any other exception (std::bad_alloc)
-// propagates.
+// Writes the lines StatusLine::MoonRise to SunSet for the universal-time day
+// of now at the place (latitude north positive, longitude west positive). An
+// arithmetic error (ArithmeticError) in the Moon's or the Sun's computation,
+// or in the day number of now, turns that body's three lines into
+// "Rise: ---", "Transit: ---" and "Set: ---"; any other exception
+// (std::bad_alloc) propagates.
 void WriteRiseSetLines(DateTime now, Extended latitude, Extended longitude, std::string* lines,
                        RiseSetEvents* events);
 

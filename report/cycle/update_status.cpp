@@ -34,7 +34,7 @@ void UpdateStatus() {
 
   if (snapshot.Phase.Percent == LastPercent) return;
   IconNumber = snapshot.Icon;
-  RefreshTrayIcon(IconNumber, StatusLines[0]);
+  RefreshTrayIcon(IconNumber, StatusLines[LineIndex(StatusLine::Phase)]);
   LastPercent = snapshot.Phase.Percent;
 }
 

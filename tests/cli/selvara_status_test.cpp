@@ -13,9 +13,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "report/core/status_lines.h"
+
 extern char** environ;
 
 namespace {
+
+using selvara::LineIndex;
+using selvara::StatusLine;
+using selvara::UsedStatusLineCount;
 
 struct Result {
   int Status = -1;
@@ -88,15 +94,15 @@ TEST(SelvaraStatus, PrintsTheThirteenLinesForAnInstant) {
   const Result r = RunStatus({"--at", "2004-12-21T00:00:00Z"});
   ASSERT_EQ(r.Status, 0) << r.Err;
   const auto lines = Lines(r.Out);
-  ASSERT_EQ(lines.size(), 13u) << r.Out;
-  EXPECT_EQ(lines[0], "Gibbous moon 73% ");
-  EXPECT_EQ(lines[2], "Last new moon: 12/12/04 01:30:02");
-  EXPECT_EQ(lines[3], "First quarter:       12/18/04 16:40:46");
-  EXPECT_EQ(lines[4], "Full moon:          12/26/04 15:07:22");
-  EXPECT_EQ(lines[5], "Last quarter:       01/03/05 17:46:41");
-  EXPECT_EQ(lines[6], "New new moon: 01/10/05 12:03:49");
-  EXPECT_EQ(lines[7].rfind("Rise:                   ", 0), 0u);
-  EXPECT_EQ(lines[12].rfind("Set:                     ", 0), 0u);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(UsedStatusLineCount)) << r.Out;
+  EXPECT_EQ(lines[LineIndex(StatusLine::Phase)], "Gibbous moon 73% ");
+  EXPECT_EQ(lines[LineIndex(StatusLine::LastNewMoon)], "Last new moon: 12/12/04 01:30:02");
+  EXPECT_EQ(lines[LineIndex(StatusLine::ThisFirstQuarter)], "First quarter:       12/18/04 16:40:46");
+  EXPECT_EQ(lines[LineIndex(StatusLine::ThisFullMoon)], "Full moon:          12/26/04 15:07:22");
+  EXPECT_EQ(lines[LineIndex(StatusLine::ThisLastQuarter)], "Last quarter:       01/03/05 17:46:41");
+  EXPECT_EQ(lines[LineIndex(StatusLine::NextNewMoon)], "New new moon: 01/10/05 12:03:49");
+  EXPECT_EQ(lines[LineIndex(StatusLine::MoonRise)].rfind("Rise:                   ", 0), 0u);
+  EXPECT_EQ(lines[LineIndex(StatusLine::SunSet)].rfind("Set:                     ", 0), 0u);
   EXPECT_TRUE(r.Err.empty()) << r.Err;
 }
 
@@ -128,9 +134,9 @@ TEST(SelvaraStatus, JsonCarriesTheReport) {
   const auto j = nlohmann::json::parse(ok.Out);
   EXPECT_EQ(j["location"], "Old Harbour Light 40,71N 74,01W");
   EXPECT_EQ(j["at"], "2004-12-21T00:00:00.000Z");
-  ASSERT_EQ(j["lines"].size(), 13u);
-  EXPECT_EQ(j["lines"][2], "Last new moon: 12.12.2004 02:30:02");
-  EXPECT_EQ(j["tip"], j["lines"][0]);
+  ASSERT_EQ(j["lines"].size(), static_cast<std::size_t>(UsedStatusLineCount));
+  EXPECT_EQ(j["lines"][LineIndex(StatusLine::LastNewMoon)], "Last new moon: 12.12.2004 02:30:02");
+  EXPECT_EQ(j["tip"], j["lines"][LineIndex(StatusLine::Phase)]);
   EXPECT_EQ(j["tip"], "Gibbous moon 73% ");
   EXPECT_EQ(j["icon"], 13);
   EXPECT_EQ(j["percent"], 73);
@@ -154,9 +160,9 @@ TEST(SelvaraStatus, NoEventIsNull) {
   const Result r = RunStatus({"--json", "--at", "2024-12-21T12:00Z", "Longyear", "78.22", "-15.65"});
   ASSERT_EQ(r.Status, 0) << r.Err;
   const auto j = nlohmann::json::parse(r.Out);
-  EXPECT_EQ(j["lines"][10], "Rise: ---");
-  EXPECT_EQ(j["lines"][11], "Transit: ---");
-  EXPECT_EQ(j["lines"][12], "Set: ---");
+  EXPECT_EQ(j["lines"][LineIndex(StatusLine::SunRise)], "Rise: ---");
+  EXPECT_EQ(j["lines"][LineIndex(StatusLine::SunTransit)], "Transit: ---");
+  EXPECT_EQ(j["lines"][LineIndex(StatusLine::SunSet)], "Set: ---");
   EXPECT_TRUE(j["events"]["sun_rise"].is_null());
   EXPECT_TRUE(j["events"]["sun_transit"].is_null());
   EXPECT_TRUE(j["events"]["sun_set"].is_null());
@@ -203,7 +209,7 @@ TEST(SelvaraStatus, NowIsTheDefault) {
   const Result r = RunStatus({"--json"});
   ASSERT_EQ(r.Status, 0) << r.Err;
   const auto j = nlohmann::json::parse(r.Out);
-  EXPECT_EQ(j["lines"].size(), 13u);
+  EXPECT_EQ(j["lines"].size(), static_cast<std::size_t>(UsedStatusLineCount));
   EXPECT_GE(j["icon"].get<int>(), 1);
   EXPECT_LE(j["icon"].get<int>(), 28);
 }

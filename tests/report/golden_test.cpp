@@ -14,6 +14,7 @@
 #include "platform/runtime/numbers.h"
 #include "report/core/place.h"
 #include "report/core/snapshot.h"
+#include "report/core/status_lines.h"
 #include "tests/platform/environment.h"
 
 namespace selvara {
@@ -59,7 +60,10 @@ TEST(GoldenReports, MatchTheReferenceModel) {
 
     StatusSnapshot s{};
     ComputeStatus(Instant(c["at"]), place.Latitude, place.Longitude, &s);
-    for (int i = 0; i < 13; ++i) EXPECT_EQ(s.Lines[i], c["lines"][i].get<std::string>()) << "line " << i;
+    // The reference model writes as many lines as the table names.
+    ASSERT_EQ(c["lines"].size(), static_cast<std::size_t>(UsedStatusLineCount));
+    for (const StatusLineEntry& line : StatusLineTable)
+      EXPECT_EQ(s.Lines[line.Index], c["lines"][line.Index].get<std::string>()) << "line " << line.Index;
     EXPECT_EQ(s.Phase.Percent, c["percent"]);
     EXPECT_EQ(s.Phase.Waxing, c["waxing"]);
     EXPECT_EQ(s.Icon, c["icon"]);

@@ -2,7 +2,10 @@
 // of the status update.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <exception>
+#include <iterator>
 #include <string>
 
 #include "platform/runtime/datetime.h"
@@ -101,21 +104,21 @@ class UpdateStatusTest : public ::testing::Test {
 TEST_F(UpdateStatusTest, FirstUpdateRefreshesAndAnUnchangedPercentageDoesNot) {
   ClockValue = platform::EncodeDate(2004, 12, 21);
   UpdateStatus();
-  EXPECT_EQ(StatusLines[0], "Gibbous moon 73% ");
+  EXPECT_EQ(StatusLines[LineIndex(StatusLine::Phase)], "Gibbous moon 73% ");
   EXPECT_EQ(LastPercent, 73);
   EXPECT_EQ(IconNumber, 13);
-  for (int i = 0; i < 13; ++i) EXPECT_FALSE(StatusLines[i].empty()) << i;
-  EXPECT_TRUE(StatusLines[13].empty());
-  EXPECT_TRUE(StatusLines[14].empty());
+  for (const StatusLineEntry& line : StatusLineTable) EXPECT_FALSE(StatusLines[line.Index].empty()) << line.Index;
+  // The room after the written lines stays empty.
+  for (int i = UsedStatusLineCount; i < StatusLineCount; ++i) EXPECT_TRUE(StatusLines[i].empty()) << i;
 
   // One second later the percentage is the same: the lines are rebuilt but
   // the icon is not chosen again.
   IconNumber = -1;
-  StatusLines[7] = "stale";
+  StatusLines[LineIndex(StatusLine::MoonRise)] = "stale";
   ClockValue += 1.0 / 86400;
   UpdateStatus();
   EXPECT_EQ(IconNumber, -1);
-  EXPECT_NE(StatusLines[7], "stale");
+  EXPECT_NE(StatusLines[LineIndex(StatusLine::MoonRise)], "stale");
 
   // Two days later it has changed, and the refresh runs again.
   ClockValue += 2;
@@ -130,13 +133,51 @@ TEST_F(UpdateStatusTest, WaxingAndWaningHalves) {
   UpdateStatus();
   EXPECT_GE(CurrentPhaseAngle, 180);
   EXPECT_LT(CurrentPhaseAngle, 360);
-  EXPECT_EQ(StatusLines[0].rfind("Waning moon ", 0), 0u) << StatusLines[0];
+  const std::string& phase = StatusLines[LineIndex(StatusLine::Phase)];
+  EXPECT_EQ(phase.rfind("Waning moon ", 0), 0u) << phase;
   EXPECT_GE(IconNumber, 16);
   // The quarters and full moon are those of the lunation begun at the last
   // new moon, here partly before now; the next new moon lies after now.
-  EXPECT_EQ(StatusLines[3], "First quarter:       12/18/04 16:40:46");
-  EXPECT_EQ(StatusLines[4], "Full moon:          12/26/04 15:07:22");
-  EXPECT_EQ(StatusLines[6], "New new moon: 01/10/05 12:03:49");
+  EXPECT_EQ(StatusLines[LineIndex(StatusLine::ThisFirstQuarter)], "First quarter:       12/18/04 16:40:46");
+  EXPECT_EQ(StatusLines[LineIndex(StatusLine::ThisFullMoon)], "Full moon:          12/26/04 15:07:22");
+  EXPECT_EQ(StatusLines[LineIndex(StatusLine::NextNewMoon)], "New new moon: 01/10/05 12:03:49");
+}
+
+// An error in the middle of an update goes on to the caller; the lines the
+// update had written by then keep their new texts, the others the texts of
+// the last update, and the tray is not refreshed. A clock far outside the
+// calendar makes the phase instants unreadable (their lines are written
+// with an empty date) and the Moon's age raise.
+TEST_F(UpdateStatusTest, AnErrorKeepsTheLinesWrittenAndTheRestAsTheyWere) {
+  ClockValue = platform::EncodeDate(2004, 12, 21);
+  UpdateStatus();
+  std::string before[StatusLineCount];
+  std::copy(std::begin(StatusLines), std::end(StatusLines), std::begin(before));
+  const std::int32_t percent = LastPercent;
+  const std::int32_t icon = IconNumber;
+
+  ClockValue = 1e300;
+  EXPECT_THROW(UpdateStatus(), std::exception);
+  const struct {
+    StatusLine Line;
+    const char* Text;  // nullptr: as before
+  } cases[] = {
+      {StatusLine::Phase, nullptr},
+      {StatusLine::Age, nullptr},
+      {StatusLine::LastNewMoon, "Last new moon: "},
+      {StatusLine::ThisFirstQuarter, "First quarter:       "},
+      {StatusLine::ThisFullMoon, "Full moon:          "},
+      {StatusLine::ThisLastQuarter, "Last quarter:       "},
+      {StatusLine::NextNewMoon, "New new moon: "},
+      {StatusLine::MoonRise, nullptr},
+      {StatusLine::SunSet, nullptr},
+  };
+  for (const auto& c : cases) {
+    const int i = LineIndex(c.Line);
+    EXPECT_EQ(StatusLines[i], c.Text ? std::string(c.Text) : before[i]) << i;
+  }
+  EXPECT_EQ(LastPercent, percent);
+  EXPECT_EQ(IconNumber, icon);
 }
 
 // Where the zone changed its standard offset in that year, the clock's local
@@ -166,7 +207,8 @@ TEST_F(UpdateStatusTest, NowInZonesThatChangedTheirStandardOffset) {
     UpdateStatus();
     StatusSnapshot expected{};
     ComputeStatus(c.Universal, Location.Latitude, Location.Longitude, &expected);
-    for (int i = 0; i < 13; ++i) EXPECT_EQ(StatusLines[i], expected.Lines[i]) << i;
+    for (const StatusLineEntry& line : StatusLineTable)
+      EXPECT_EQ(StatusLines[line.Index], expected.Lines[line.Index]) << line.Index;
   }
 }
 
@@ -180,6 +222,8 @@ TEST(WriteRiseSetLines, EventsOfTheUniversalDayAlsoBefore1899) {
   selvara::testing::ScopedZone zone("UTC");
   selvara::testing::ScopedLocale locale("C.UTF-8");
   using Events = std::array<DateTime, 6>;  // Moon rise, transit, set; Sun rise, transit, set
+  const StatusLine eventLines[6] = {StatusLine::MoonRise, StatusLine::MoonTransit, StatusLine::MoonSet,
+                                    StatusLine::SunRise,  StatusLine::SunTransit,  StatusLine::SunSet};
   const Events dec29 = {-0.7781246153012313, -0.6188848362406784, -0.46294414202838635,
                         -0.64529016533431,   -0.49496737968028787, -0.34454293748026144};
   const struct {
@@ -203,7 +247,7 @@ TEST(WriteRiseSetLines, EventsOfTheUniversalDayAlsoBefore1899) {
     RiseSetEvents events{};
     WriteRiseSetLines(c.Now, 55.03L, 1.25L, lines, &events);
     for (int i = 0; i < 6; ++i) {
-      ASSERT_TRUE(events.Found[i]) << i << ": " << lines[7 + i];
+      ASSERT_TRUE(events.Found[i]) << i << ": " << lines[LineIndex(eventLines[i])];
       EXPECT_GE(events.Instant[i], c.Day) << i;
       EXPECT_LT(events.Instant[i], c.Day + 1) << i;
       EXPECT_NEAR((events.Instant[i] - c.Expected[i]) * 86400, 0, 0.001) << i;
@@ -214,7 +258,7 @@ TEST(WriteRiseSetLines, EventsOfTheUniversalDayAlsoBefore1899) {
   std::string lines[StatusLineCount];
   RiseSetEvents events{};
   WriteRiseSetLines(platform::EncodeDate(1700, 3, 1) + 0.75, 55.03L, 1.25L, lines, &events);
-  EXPECT_EQ(lines[10], "Rise:                   03/01/00 06:55:28");
+  EXPECT_EQ(lines[LineIndex(StatusLine::SunRise)], "Rise:                   03/01/00 06:55:28");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/desktop/instance_identity.h"
+#include "report/core/status_lines.h"
 #include "report/cycle/update_status.h"
 #include "tests/platform/environment.h"
 #include "tests/tray/life.h"
@@ -366,7 +367,12 @@ TEST(WindowProc, EveryCommandReturnsZero) {
   auto surface = std::make_unique<platform::ScriptedSurface>();
   platform::ScriptedSurface* s = surface.get();
   platform::SetSurface(std::move(surface));
-  for (platform::WPARAM id : {1u, 5u, 13u, 14u, 252u, 0x10005u, 0xFFFFu})
+  // The first, a middle and the last status entry, the id after them, the
+  // one before Help, and ids whose low 16 bits are a status entry or none.
+  const platform::WPARAM lastStatus = LineMenuId(StatusLine::SunSet);
+  const platform::WPARAM ids[] = {LineMenuId(StatusLine::Phase), LineMenuId(StatusLine::ThisFullMoon), lastStatus,
+                                  lastStatus + 1, 252, 0x10005, 0xFFFF};
+  for (platform::WPARAM id : ids)
     EXPECT_EQ(WindowProc(platform::HWND{0x777}, platform::WM_COMMAND, id, 0), 0) << id;
   for (const std::string& line : s->Log()) {
     EXPECT_EQ(line.find("MessageBoxA"), std::string::npos) << line;
