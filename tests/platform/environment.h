@@ -1,6 +1,6 @@
-// Sets the time zone (TZ) and the locale for the length of a scope and puts
-// the previous ones back afterwards, so each case runs through the real
-// time-zone database and the C library's locale data.
+// Sets the time zone (TZ), the locale or the run-time's clock for the length
+// of a scope and puts the previous ones back afterwards, so each case runs
+// through the real time-zone database and the C library's locale data.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -52,6 +52,22 @@ class ScopedLocale {
  private:
   std::string previous_;
   bool available_ = false;
+};
+
+// Replaces the run-time's clock by a fixed local time for the length of a
+// scope.
+class ScopedClock {
+ public:
+  explicit ScopedClock(platform::DateTime local) {
+    Value = local;
+    platform::SetClock([] { return Value; });
+  }
+  ~ScopedClock() { platform::SetClock(nullptr); }
+  ScopedClock(const ScopedClock&) = delete;
+  ScopedClock& operator=(const ScopedClock&) = delete;
+
+ private:
+  static inline platform::DateTime Value = 0;
 };
 
 }  // namespace selvara::testing
