@@ -38,6 +38,13 @@ TEST(JulianToDateTime, WorkedValuesAndCutOff) {
   EXPECT_EQ(JulianToDateTime(DateTimeToJulian(-115858.5)), 0);
 }
 
+// Example 7.a: 1957 October 4.81 is JD 2436116.31; Example 7.c, the way back.
+TEST(JulianDay, Examples7aAnd7c) {
+  const DateTime instant = platform::EncodeDate(1957, 10, 4) + 0.81;
+  EXPECT_NEAR(static_cast<double>(DateTimeToJulian(instant)), 2436116.31, 1e-9);
+  EXPECT_NEAR(JulianToDateTime(2436116.31L), instant, 1e-9);
+}
+
 TEST(JulianToDateTime, RoundTripsInstantsOfThePresentEra) {
   for (DateTime t : {36526.123456789, 45292.75, 46000.0 / 3, 73050.999988426}) EXPECT_EQ(JulianToDateTime(DateTimeToJulian(t)), t);
 }

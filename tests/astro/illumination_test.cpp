@@ -39,7 +39,10 @@ TEST(Illumination, WorkedValues) {
     Extended Distance;
   };
   const Case cases[] = {
-      {"1992-04-12 00:00", 33706.0, 9.091143L, 69.075288L, 0.678570L, 368409.68L},
+      // The instant of Example 48.a. The book's i = 69.0756 and k = 0.6786
+      // come from its own positions of the Sun and the Moon; these values
+      // from this program's, reproduced by tests/reference/reference.py.
+      {"Example 48.a, 1992-04-12 00:00", 33706.0, 9.091143L, 69.075288L, 0.678570L, 368409.68L},
       {"1992-04-25 00:00, waning", 33719.0, 22.233674L, -90.890041L, 0.492233L, 404095.08L},
       {"2000-01-01 12:00", 36526.5, 24.850184L, -122.659406L, 0.230178L, 402444.82L},
   };

@@ -93,7 +93,12 @@ TEST(MoonTerms, LatitudeTableChecks) {
   }
 }
 
-TEST(ComputeMoonPosition, Example1992April12) {
+// Example 47.a: 1992-04-12 0h (dynamical time, taken as universal time).
+// The mean elements are the first edition's, so L', D, M', F and what
+// follows from them differ from the printed values in the sixth decimal;
+// the values here are this theory's, reproduced independently by
+// tests/reference/reference.py.
+TEST(ComputeMoonPosition, Example47a) {
   const DateTime instant = 33706.0;  // 1992-04-12 00:00, JD 2448724.5
   const detail::MoonGeometry g = detail::ComputeMoonGeometry(instant);
   const BodyPosition p = MoonAt(instant);
@@ -121,8 +126,9 @@ TEST(ComputeMoonPosition, Example1992April12) {
                   });
 }
 
-// At J2000.0 T is 0 and E is exactly 1.
-TEST(ComputeMoonPosition, ExampleJ2000) {
+// At J2000.0 T is 0 and E is exactly 1 (no example of the book; the values
+// are reproduced by tests/reference/reference.py).
+TEST(ComputeMoonPosition, WorkedValuesAtJ2000) {
   const DateTime instant = 36526.5;  // 2000-01-01 12:00
   const detail::MoonGeometry g = detail::ComputeMoonGeometry(instant);
   EXPECT_EQ(g.T, 0);

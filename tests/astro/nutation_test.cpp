@@ -22,7 +22,10 @@ bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
 
 constexpr DateTime Instant19870410 = 31877.0;  // 1987-04-10 00:00, JD 2446895.5
 
-TEST(Nutation, Example1987April10) {
+// Example 22.a: 1987-04-10 0h. The book works it with the whole series
+// (Delta psi = -3.788", Delta epsilon = +9.443"); these values, from its
+// first 31 terms, are reproduced independently by tests/reference/reference.py.
+TEST(Nutation, Example22a) {
   const detail::Nutation n = detail::ComputeNutation(Instant19870410);
   ExpectPublished("1987-04-10 00:00",
                   {
@@ -34,7 +37,8 @@ TEST(Nutation, Example1987April10) {
                   });
 }
 
-// The nutation and true obliquity worked out for the Sun and Moon examples.
+// The nutation and true obliquity at the instants of the Sun's Examples 25.a
+// and 25.b and the Moon's Example 47.a.
 TEST(Nutation, AtTheSunAndMoonExamples) {
   struct Case {
     const char* Example;
@@ -43,8 +47,8 @@ TEST(Nutation, AtTheSunAndMoonExamples) {
     Extended Eps;
   };
   const Case cases[] = {
-      {"Sun, 1992-10-13 00:00", 33890.0, 15.908L, 23.4401444L},
-      {"Moon, 1992-04-12 00:00", 33706.0, 16.597L, 23.4406354L},
+      {"Examples 25.a and 25.b, 1992-10-13 00:00", 33890.0, 15.908L, 23.4401444L},
+      {"Example 47.a, 1992-04-12 00:00", 33706.0, 16.597L, 23.4406354L},
   };
   for (const Case& c : cases) {
     const detail::Nutation n = detail::ComputeNutation(c.Instant);
@@ -55,6 +59,7 @@ TEST(Nutation, AtTheSunAndMoonExamples) {
   }
 }
 
+// Two constructed longitudes at the instant of Example 22.a.
 TEST(ApplyNutation, EclipticToEquatorial1987April10) {
   struct Case {
     const char* Example;

@@ -55,8 +55,11 @@ TEST(PhaseInstant, WorkedInstants) {
       {"first quarter from 2000-01-01", FirstQuarter, d2000, At(2000, 1, 14, 13, 35, 9.0L)},
       {"full moon from 2000-01-01", FullMoon, d2000, At(2000, 1, 21, 4, 41, 27.4L)},
       {"last quarter from 2000-01-01", LastQuarter, d2000, At(2000, 1, 28, 7, 57, 50.2L)},
-      // Lunation -283; a neighbouring lunation number would miss by 29.5 days.
-      {"new moon from 1977-02-15", NewMoon, platform::EncodeDate(1977, 2, 15),
+      // Example 49.a: lunation -283; a neighbouring lunation number would
+      // miss by 29.5 days. The book's JDE 2443192.65118 comes from the
+      // second edition's constants of the mean phase, this instant from the
+      // first edition's.
+      {"Example 49.a, new moon from 1977-02-15", NewMoon, platform::EncodeDate(1977, 2, 15),
        At(1977, 2, 18, 3, 37, 41.4L)},
   };
   for (const WorkedPhase& c : cases) ExpectInstant(c.Name, PhaseInstant(c.Kind, c.X), c.Want);

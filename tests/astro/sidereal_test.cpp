@@ -25,9 +25,9 @@ TEST(SiderealTime, WorkedValues) {
     Extended HalfUnit;
   } cases[] = {
       {"Example 12.a, 1987-04-10 0h UT", 31877, 197.693195L, 0.5e-6L},
-      // The instant of example 12.b; the value worked out in exact arithmetic
+      // The instant of Example 12.b; the value worked out in exact arithmetic
       // (the book prints 128.7378734, from shorter arithmetic).
-      {"1987-04-10 19:21 UT", 31877 + 19.35 / 24, 128.73787328L, 0.5e-8L},
+      {"Example 12.b, 1987-04-10 19:21 UT", 31877 + 19.35 / 24, 128.73787328L, 0.5e-8L},
       {"J2000.0, JD 2451545", 36526.5, 280.46061837L, 0.5e-8L},
   };
   for (const auto& c : cases) {

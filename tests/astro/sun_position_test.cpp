@@ -25,8 +25,10 @@ BodyPosition SunAt(DateTime instant) {
   return p;
 }
 
-// At J2000.0 T is 0 and the mean elements are their constant terms.
-TEST(ComputeSunPosition, ExampleJ2000) {
+// At J2000.0 T is 0 and the mean elements are their constant terms (no
+// example of the book; the values are reproduced by
+// tests/reference/reference.py).
+TEST(ComputeSunPosition, WorkedValuesAtJ2000) {
   const DateTime instant = 36526.5;  // 2000-01-01 12:00
   const detail::SunGeometry g = detail::ComputeSunGeometry(instant);
   EXPECT_EQ(g.T, 0);
@@ -47,7 +49,12 @@ TEST(ComputeSunPosition, ExampleJ2000) {
                   });
 }
 
-TEST(ComputeSunPosition, Example1992October13) {
+// The instant of Examples 25.a and 25.b: 1992-10-13 0h (dynamical time,
+// taken as universal time). The mean elements are the first edition's and
+// the nutation is the series, not the approximation of Example 25.a, so the
+// values are this theory's, reproduced independently by
+// tests/reference/reference.py.
+TEST(ComputeSunPosition, Example25a) {
   const DateTime instant = 33890.0;  // 1992-10-13 00:00, JD 2448908.5
   const detail::SunGeometry g = detail::ComputeSunGeometry(instant);
   const BodyPosition p = SunAt(instant);
