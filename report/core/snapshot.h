@@ -21,8 +21,9 @@ struct StatusSnapshot {
 
 // The report for the universal-time instant now at the place (latitude north
 // positive, longitude west positive): the phase lines, then the rise, transit
-// and set lines, then the icon. An error in the phase lines leaves the lines
-// not yet reached, and Icon, as they were.
+// and set lines, then the icon. An error that stops it (any in the phase
+// lines; in the rise, transit and set lines one that is not arithmetic)
+// leaves the lines not yet reached, and Icon, as they were.
 void ComputeStatus(DateTime now, Extended latitude, Extended longitude, StatusSnapshot* snapshot);
 
 }  // namespace selvara

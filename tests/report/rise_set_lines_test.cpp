@@ -37,7 +37,14 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace selvara {
 namespace {
 
-const char* const NoEvent[6] = {"Rise: ---", "Transit: ---", "Set: ---", "Rise: ---", "Transit: ---", "Set: ---"};
+// The six lines in event order, each with its text without an event.
+const struct {
+  StatusLine Line;
+  const char* NoEvent;
+} EventLines[6] = {
+    {StatusLine::MoonRise, "Rise: ---"}, {StatusLine::MoonTransit, "Transit: ---"}, {StatusLine::MoonSet, "Set: ---"},
+    {StatusLine::SunRise, "Rise: ---"},  {StatusLine::SunTransit, "Transit: ---"},  {StatusLine::SunSet, "Set: ---"},
+};
 
 // An instant whose day number does not fit 32 bits, or is not a number, is
 // an arithmetic error of both bodies' scopes: all six lines without an
@@ -53,11 +60,12 @@ TEST(WriteRiseSetLines, DayNumberOutOfRangeGivesNoEventOnEveryLine) {
     for (bool& found : events.Found) found = true;
     WriteRiseSetLines(now, 55.03L, 1.25L, lines, &events);
     for (int i = 0; i < 6; ++i) {
-      EXPECT_EQ(lines[7 + i], NoEvent[i]) << i;
+      EXPECT_EQ(lines[LineIndex(EventLines[i].Line)], EventLines[i].NoEvent) << i;
       EXPECT_FALSE(events.Found[i]) << i;
     }
-    EXPECT_EQ(lines[6], "before");
-    EXPECT_EQ(lines[13], "before");
+    // The line before them and the room after the written lines.
+    EXPECT_EQ(lines[LineIndex(StatusLine::NextNewMoon)], "before");
+    EXPECT_EQ(lines[UsedStatusLineCount], "before");
   }
 }
 
@@ -71,7 +79,7 @@ TEST(WriteRiseSetLines, OutOfMemoryIsNotTakenForNoEvent) {
   std::string lines[StatusLineCount];
   RiseSetEvents events{};
   WriteRiseSetLines(now, 55.03L, 1.25L, lines, &events);
-  ASSERT_TRUE(events.Found[0]) << lines[7];
+  ASSERT_TRUE(events.Found[0]) << lines[LineIndex(StatusLine::MoonRise)];
 
   bool raised = false;
   FailAllocations = true;
@@ -81,7 +89,7 @@ TEST(WriteRiseSetLines, OutOfMemoryIsNotTakenForNoEvent) {
     raised = true;
   }
   FailAllocations = false;
-  EXPECT_TRUE(raised) << "lines[7] is " << lines[7];
+  EXPECT_TRUE(raised) << "the Moon's rise line is " << lines[LineIndex(StatusLine::MoonRise)];
 }
 
 }  // namespace
