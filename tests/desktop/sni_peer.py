@@ -14,6 +14,8 @@ an item must hold its entries at all times.
     sni_peer.py event ID EVENT      send a menu event ("clicked", "closed")
     sni_peer.py click LABEL         send "clicked" to the entry of that label
     sni_peer.py context-menu X Y    ask the item to show its own menu
+    sni_peer.py activate X Y        the primary action (a left click)
+    sni_peer.py secondary-activate X Y   the secondary action (a middle click)
     sni_peer.py has-owner NAME      exit 0 when NAME is on the bus
 
 "watch" owns org.kde.StatusNotifierWatcher and answers its introspection
@@ -458,10 +460,12 @@ def main(argv):
             send_event(menu_object(session()), int(args[0]), args[1])
         elif command == "click" and len(args) == 1:
             click(args[0])
-        elif command == "context-menu" and len(args) == 2:
+        elif command in ("context-menu", "activate", "secondary-activate") and len(args) == 2:
             bus = session()
             service, path = find_item(bus)
-            bus.get_object(service, path, introspect=False).ContextMenu(
+            method = {"context-menu": "ContextMenu", "activate": "Activate",
+                      "secondary-activate": "SecondaryActivate"}[command]
+            getattr(bus.get_object(service, path, introspect=False), method)(
                 dbus.Int32(int(args[0])), dbus.Int32(int(args[1])), dbus_interface=ITEM_IFACE)
         elif command == "has-owner" and len(args) == 1:
             bus = session()

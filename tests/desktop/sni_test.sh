@@ -15,7 +15,8 @@
 # the texts are the new ones, announced as changed entry properties. About... clicked opens
 # its box. When the watcher ends the icon docks by XEmbed again, and a new
 # watcher gets the item registered again. The area asking the item for its
-# own menu pops it up. Exit clicked ends the program with status 0 and the
+# own menu pops it up; its primary and secondary actions are a left and a
+# middle press. Exit clicked ends the program with status 0 and the
 # item leaves the bus.
 #
 #   sni_test.sh PATH-TO-selvara PATH-TO-selvara-status RESOURCE-FOLDER
@@ -181,6 +182,15 @@ if wait_until 10 menu_shown Selvara; then
 else
   fail "ContextMenu popped up no menu"
 fi
+
+# --- The area's primary and secondary actions are a left and a middle
+# press on the icon, as the tray callback reports them.
+window=$(grep -m1 -oE 'NIM_ADD, size=[0-9]+, window=[0-9]+' "$trace" | sed 's/.*window=//')
+for pair in "activate 513" "secondary-activate 519"; do
+  read -r action message <<<"$pair"
+  peer "$action" 3 4 || fail "$action failed"
+  wait_until 5 in_trace "PostMessageA\($window, 1024, 1, $message\)\$" || fail "$action did not report mouse message $message"
+done
 
 # --- The Moon's age turns to its next minute (within 60 s of the first
 # reading): the texts change, announced as changed entry properties (the
