@@ -3,6 +3,7 @@
 
 #include "astro/angles.h"
 #include "astro/moon_position.h"
+#include "astro/parallax.h"
 #include "astro/sidereal.h"
 #include "astro/sun_position.h"
 

@@ -1,42 +1,11 @@
-// Sidereal time and the Moon's topocentric place (Astronomical Algorithms, ch. 12, 11 and 40).
+// Mean sidereal time at Greenwich (Astronomical Algorithms, ch. 12).
 #include "astro/sidereal.h"
 
 #include "astro/angles.h"
 #include "astro/calendar.h"
 #include "astro/constants.h"
-#include "astro/illumination.h"
 
 namespace selvara {
-
-namespace detail {
-
-// The observer's place on the Earth's spheroid (ch. 11): rho sin phi' and
-// rho cos phi' for a latitude (degrees, north positive) and a height in
-// metres, in units of the equatorial radius. Kept out of the public header;
-// the tests declare it themselves.
-void ObserverPlace(Extended latitude, Extended height, Extended& rhoSinPhi, Extended& rhoCosPhi);
-
-}  // namespace detail
-
-namespace {
-
-// Ratio of the Earth's polar to equatorial radius, its square as the factor
-// of the auxiliary latitude, and the equatorial radius in metres.
-constexpr Extended PolarRatio = 0.99664719L;
-constexpr Extended AuxiliaryLatitudeFactor = 0.9933056213348961L;
-constexpr Extended EquatorialRadius = 6378140;
-
-// Equatorial horizontal parallax at one astronomical unit: 8.794
-// arcseconds, in degrees.
-constexpr Extended SolarParallax = 8.794L / 3600;
-
-}  // namespace
-
-void detail::ObserverPlace(Extended latitude, Extended height, Extended& rhoSinPhi, Extended& rhoCosPhi) {
-  const Extended u = ArcTanDeg(AuxiliaryLatitudeFactor * TanDeg(latitude));
-  rhoSinPhi = PolarRatio * SinDeg(u) + (height / EquatorialRadius) * SinDeg(latitude);
-  rhoCosPhi = CosDeg(u) + (height / EquatorialRadius) * CosDeg(latitude);
-}
 
 // (12.4): the mean sidereal time at Greenwich for any instant of UT.
 Extended SiderealTime(DateTime instant) {
@@ -44,32 +13,6 @@ Extended SiderealTime(DateTime instant) {
   const Extended t = JulianCenturies(jd);
   const Extended theta = (jd - J2000) * 360.98564736629L + 280.46061837L + t * t * (0.000387933L - t / 38710000);
   return NormalizeDegrees(theta);
-}
-
-// (40.2) and (40.3): the rigorous parallax correction of right ascension and
-// declination. Both denominators are cos(delta) less a term of about 0.017,
-// so they stay positive and the one-argument arctangent suffices.
-void TopocentricCorrection(BodyPosition& position, DateTime instant, Extended latitude, Extended longitude,
-                           Extended height) {
-  Extended rhoSinPhi = 0;
-  Extended rhoCosPhi = 0;
-  detail::ObserverPlace(latitude, height, rhoSinPhi, rhoCosPhi);
-
-  // (40.1): sin pi = sin 8.794" / Delta, Delta in astronomical units.
-  position.Parallax = ArcSinDeg(Divide(SinDeg(SolarParallax), MoonDistance(instant) / KilometresPerAstronomicalUnit));
-
-  const Extended alpha = position.RightAscension;
-  const Extended delta = position.Declination;
-  // Mean sidereal time and longitude west positive; not reduced here, the
-  // degree functions reduce it.
-  const Extended hourAngle = SiderealTime(instant) - longitude - alpha;
-
-  const Extended sinP = SinDeg(position.Parallax);
-  const Extended denominator = CosDeg(delta) - rhoCosPhi * sinP * CosDeg(hourAngle);
-  const Extended deltaAlpha = ArcTanDeg(Divide(-rhoCosPhi * sinP * SinDeg(hourAngle), denominator));
-  position.RightAscension = alpha + deltaAlpha;
-
-  position.Declination = ArcTanDeg(Divide((SinDeg(delta) - rhoSinPhi * sinP) * CosDeg(deltaAlpha), denominator));
 }
 
 }  // namespace selvara

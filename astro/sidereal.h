@@ -1,19 +1,11 @@
-// Mean sidereal time at Greenwich (Astronomical Algorithms, ch. 12) and the
-// topocentric place of the Moon (ch. 11 and 40).
+// Mean sidereal time at Greenwich (Astronomical Algorithms, ch. 12).
 #pragma once
 
-#include "astro/nutation.h"
+#include "astro/numeric.h"
 
 namespace selvara {
 
 // Mean sidereal time at Greenwich in degrees, 0..360. instant: universal time.
 Extended SiderealTime(DateTime instant);
-
-// Corrects the Moon's RightAscension and Declination in position for
-// parallax as seen from latitude (north positive), longitude (west positive)
-// and height (metres), and stores the Moon's equatorial horizontal parallax
-// in Parallax. Longitude, Latitude and Distance are neither read nor changed.
-void TopocentricCorrection(BodyPosition& position, DateTime instant, Extended latitude, Extended longitude,
-                           Extended height);
 
 }  // namespace selvara

@@ -7,6 +7,7 @@
 
 #include "astro/angles.h"
 #include "astro/moon_position.h"
+#include "astro/parallax.h"
 #include "astro/rise_transit_set.h"
 #include "astro/sidereal.h"
 #include "astro/sun_position.h"

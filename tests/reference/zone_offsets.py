@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Prints the rows of the local-clock table in tests/platform/local_time_test.cpp.
+"""Prints the rows of the local-clock table in tests/astro/local_time_test.cpp.
 
 For each zone and local clock time: the universal time of that local time, the
 standard offset in force (minutes to add to local time, positive west), whether
