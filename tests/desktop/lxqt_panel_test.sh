@@ -31,7 +31,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x_session.sh"
 # shellcheck source=panel_session.sh
 source "$here/panel_session.sh"
-need_tools Xvfb xprop dbus-daemon lxqt-panel xdotool xwininfo import convert
+need_tools Xvfb dbus-daemon lxqt-panel xdotool xwininfo import convert
 need_python_dbus
 case $mode in
   first | later | restart) ;;
@@ -89,7 +89,6 @@ start_panel() {
 }
 
 start_display
-hold_display
 start_bus
 panel_home
 write_panel_config

@@ -33,16 +33,6 @@ panel_home() {
   unset WAYLAND_DISPLAY QT_QPA_PLATFORM SESSION_MANAGER XDG_CURRENT_DESKTOP
 }
 
-# Xvfb resets itself whenever its last client leaves, and a client that
-# connects during the reset is refused: one that stays connected all along
-# (xprop waiting for a property nobody sets) lets the program be the first
-# client after the script's own short-lived ones.
-hold_display() {
-  xprop -root -spy SELVARA_TEST_HOLD >/dev/null 2>&1 &
-  session_pids+=("$!")
-  wait_until 5 xprop -root SELVARA_TEST_HOLD >/dev/null 2>&1
-}
-
 bus_query() { "$python" "$panel_here/bus_monitor.py" "$@"; }
 
 # A second private session bus, with no service and no watcher, for a

@@ -77,13 +77,16 @@ display_answered() { test -s "$session_dir/display" || ! running "$1"; }
 # numbers are tried from one picked by this shell's pid, far above the low
 # ones that servers choosing their own number take; a number another
 # server won in the meantime makes Xvfb end, and the next one is tried.
-# Xvfb writes the number to its display fd once it accepts connections.
+# Xvfb writes the number to its display fd once it accepts connections. It
+# is told not to reset when its last client leaves: a client connecting
+# during a reset is refused, and a script's own short-lived clients (xdotool)
+# would make the program's first connection fail now and then.
 start_display() {
   local n=$((200 + $$ % 600)) tries xvfb
   for ((tries = 0; tries < 40; tries++, n++)); do
     display_taken "$n" && continue
     : >"$session_dir/display"
-    Xvfb ":$n" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$session_dir/display" >"$session_dir/xvfb.log" 2>&1 &
+    Xvfb ":$n" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$session_dir/display" >"$session_dir/xvfb.log" 2>&1 &
     xvfb=$!
     session_pids+=("$xvfb")
     wait_until 10 display_answered "$xvfb"

@@ -34,7 +34,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x_session.sh"
 # shellcheck source=panel_session.sh
 source "$here/panel_session.sh"
-need_tools Xvfb xprop dbus-daemon xfce4-panel xfconf-query xdotool xwininfo import convert
+need_tools Xvfb dbus-daemon xfce4-panel xfconf-query xdotool xwininfo import convert
 need_python_dbus
 xfconfd=$(find /usr/lib -path '*/xfce4/xfconf/xfconfd' -type f -perm -u+x 2>/dev/null | head -n1)
 [ -n "$xfconfd" ] || { echo "SKIP: xfconfd is not installed"; exit 77; }
@@ -114,7 +114,6 @@ start_panel() {
 }
 
 start_display
-hold_display
 start_bus
 panel_home
 write_panel_config
