@@ -1,9 +1,11 @@
-// Nutation in longitude and obliquity, the true obliquity of the ecliptic and
-// the apparent equatorial place (Astronomical Algorithms, ch. 22 and 13).
+// Nutation in longitude and obliquity and the true obliquity of the ecliptic
+// (Astronomical Algorithms, ch. 22), and with them the apparent equatorial
+// place (ch. 13, in astro/coordinates).
 #include "astro/nutation.h"
 
 #include "astro/angles.h"
 #include "astro/calendar.h"
+#include "astro/coordinates.h"
 #include "astro/nutation_internal.h"
 
 namespace selvara {
@@ -60,16 +62,8 @@ void ApplyNutation(BodyPosition& position, DateTime instant) {
 
   const Extended eps = detail::TrueObliquity(nutation.T, nutation.DeltaEps);
 
-  // Ecliptic to equatorial coordinates (ch. 13). The right ascension keeps
-  // the -90..270 range of ArcTan2Deg.
-  const Extended lambda = position.Longitude;
-  const Extended beta = position.Latitude;
-  const Extended sinLambda = SinDeg(lambda);
-  const Extended sinEps = SinDeg(eps);
-  const Extended cosEps = CosDeg(eps);
-  position.RightAscension =
-      ArcTan2Deg(sinLambda * cosEps - TanDeg(beta) * sinEps, CosDeg(lambda));                 // (13.3)
-  position.Declination = ArcSinDeg(SinDeg(beta) * cosEps + CosDeg(beta) * sinEps * sinLambda);  // (13.4)
+  // The apparent equatorial place from the apparent ecliptic one.
+  EclipticToEquatorial(position.Longitude, position.Latitude, eps, position.RightAscension, position.Declination);
 }
 
 }  // namespace selvara
