@@ -14,7 +14,7 @@ work=$(mktemp -d /tmp/selvara-bench-XXXXXX)
 chmod 700 "$work"
 server=selvara-bench-$$
 tm() { tmux -L "$server" -f /dev/null "$@"; }
-trap 'tm kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
+trap 'tm kill-server >/dev/null 2>&1; rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$server"; rm -rf "$work"' EXIT
 
 # Run in the pane: the words as arguments, the start time, then the program.
 cat >"$work/run.sh" <<'SCRIPT'

@@ -18,7 +18,11 @@ runtime=$(mktemp -d /tmp/selvara-e2e-XXXXXX)
 chmod 700 "$runtime"
 server="selvara-e2e-$$"
 tm() { tmux -L "$server" "$@"; }
-cleanup() { tm kill-server >/dev/null 2>&1; rm -rf "$runtime"; }
+cleanup() {
+  tm kill-server >/dev/null 2>&1
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$server"
+  rm -rf "$runtime"
+}
 trap cleanup EXIT
 
 failures=0
