@@ -341,6 +341,7 @@ choose() {
 }
 
 start_display
+hold_display
 start_session_bus
 panel_home
 # XInput 2 is kept off in every Qt program of the session (the tray
