@@ -356,7 +356,7 @@ if [ "$shell" = gnome ] && ! gnome-extensions info "$gnome_extension" >/dev/null
 fi
 start_monitor
 mkdir -p "$artifacts"
-rm -f "$artifacts/$shot_name"-*.png
+rm -rf "$artifacts/$shot_name"-*.png "$artifacts/$shot_name-logs"
 
 case $mode in
   first)
