@@ -9,6 +9,7 @@
 #include "platform/runtime/datetime.h"
 #include "report/cycle/location.h"
 #include "report/cycle/update_status.h"
+#include "bench/instants.h"
 
 namespace {
 long long Count = 0;
@@ -33,9 +34,9 @@ int main() {
   tzset();
   platform::SetClock([] { return ClockValue; });
   selvara::Location = {selvara::DefaultLatitude, selvara::DefaultLongitude, "Harlsend 55.03N 1.25W"};
-  constexpr int InstantCount = 2000;
+  using selvara::bench::InstantCount;
   for (int i = 0; i < InstantCount; ++i) {
-    ClockValue = 45292 + 1.3713 * i + 0.000173 * (i % 97);
+    ClockValue = selvara::bench::Instant(i);
     selvara::UpdateStatus();
   }
   std::printf("%.1f\n", static_cast<double>(Count) / InstantCount);

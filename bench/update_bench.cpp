@@ -3,9 +3,7 @@
 //   scripts/bench
 //
 // The whole update runs through UpdateStatus, as the tray calls it, with the
-// clock replaced by the instants t_i = 45292 + 1.3713 i + 0.000173 (i mod 97),
-// i = 0..1999 (local DateTime values from 2024-01-01, zone UTC), at the default
-// place. SinL measures one extended-precision sine, the unit of the floor
+// clock replaced by the instants of bench/instants.h, at the default place. SinL measures one extended-precision sine, the unit of the floor
 // that scripts/bench works out from the counted sines and cosines.
 #include <benchmark/benchmark.h>
 
@@ -19,12 +17,12 @@
 #include "platform/runtime/datetime.h"
 #include "report/cycle/location.h"
 #include "report/cycle/update_status.h"
+#include "bench/instants.h"
 
 namespace {
 
-constexpr int InstantCount = 2000;
-
-double Instant(int i) { return 45292 + 1.3713 * i + 0.000173 * (i % 97); }
+using selvara::bench::Instant;
+using selvara::bench::InstantCount;
 
 double ClockValue = 0;
 
