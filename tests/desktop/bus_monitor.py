@@ -10,7 +10,8 @@ scripts ask of its log and of the bus.
                                    line (none, and status 0, without one)
     bus_monitor.py owner NAME      status 0 when NAME is on the bus; prints
                                    the unique name that owns it
-    bus_monitor.py menu LOG OWNER  the menu exported by bus name OWNER as the
+    bus_monitor.py menu LOG OWNER [--pictures]
+                                   the menu exported by bus name OWNER as the
                                    host that read it last sees it now
 
 The log has one line per event, tab-separated: milliseconds of
@@ -35,8 +36,9 @@ the entries of an ItemsPropertiesUpdated signal, both a list of
 "menu" replays the log as a dbusmenu client does: the latest whole layout
 the host fetched, then every property change announced or fetched after it.
 It prints one line per visible entry: "separator", or "entry", a tab and the
-label with its mnemonic marks taken out; status 1 when no host has fetched
-that menu.
+label with its mnemonic marks taken out (and with "--pictures", a tab and
+the size in bytes of the entry's picture, 0 for none); status 1 when no host
+has fetched that menu.
 """
 import json
 import os
@@ -162,7 +164,7 @@ def strip_mnemonic(label):
     return label.replace("__", "\0").replace("_", "").replace("\0", "_")
 
 
-def menu(log_path, owner):
+def menu(log_path, owner, pictures=False):
     view = None
     host = None
     with open(log_path) as log_file:
@@ -188,7 +190,10 @@ def menu(log_path, owner):
         if item.get("type") == "separator":
             print("separator")
         else:
-            print("entry\t" + strip_mnemonic(item.get("label", "")))
+            line = "entry\t" + strip_mnemonic(item.get("label", ""))
+            if pictures:
+                line += "\t" + str(item.get("icon-data", 0))
+            print(line)
     return 0
 
 
@@ -199,8 +204,8 @@ def main(argv):
         return items()
     if len(argv) == 3 and argv[1] == "owner":
         return owner(argv[2])
-    if len(argv) == 4 and argv[1] == "menu":
-        return menu(argv[2], argv[3])
+    if len(argv) in (4, 5) and argv[1] == "menu" and argv[4:] in ([], ["--pictures"]):
+        return menu(argv[2], argv[3], len(argv) == 5)
     print(__doc__, file=sys.stderr)
     return 2
 

@@ -216,14 +216,17 @@ report() {
     tail -n 40 | cut -c1-300 | sed 's/^/    | /'
   echo "--- the panel's output:"; tail -n 30 "$session_dir/panel.log" 2>/dev/null | sed 's/^/    | /'
 }
-# On a failure the bus monitor's log, the trace and the panel's output are
-# kept beside the screenshots, in ARTIFACT-FOLDER/SHOT-NAME-logs.
+# On a failure the bus monitor's log, the trace, the panel's output, the
+# screen and its window tree are kept beside the screenshots, in
+# ARTIFACT-FOLDER/SHOT-NAME-logs.
 finish() {
   if [ "$failures" -ne 0 ]; then
     report
     mkdir -p "$artifacts/$shot_name-logs"
     cp "$monitor_log" "$session_dir/monitor.err" "$trace" "$log" "$session_dir/panel.log" "$session_dir/xvfb.log" \
       "$artifacts/$shot_name-logs/" 2>/dev/null
+    import -window root "$artifacts/$shot_name-logs/screen.png" 2>/dev/null
+    xwininfo -root -tree >"$artifacts/$shot_name-logs/windows" 2>/dev/null
     echo "$failures failures"
     exit 1
   fi
@@ -349,6 +352,11 @@ panel_checks() {
   require "no menu of the program" open_menu
   host_menu >"$session_dir/menu"
   check_menu "$session_dir/menu"
+  if [ "$via" = dbus ]; then
+    # Every entry but the separators comes with its picture.
+    bus_query menu "$monitor_log" "$owner" --pictures | awk -F'\t' '$1 == "entry" && $3 + 0 == 0 { print $2 }' >"$session_dir/bare"
+    [ ! -s "$session_dir/bare" ] || fail "entries without a picture in the host's menu: $(tr '\n' '|' <"$session_dir/bare")"
+  fi
   keep_screenshot "$artifacts/$shot_name-menu.png" "$menu_window"
 
   # --- About (Up Up Enter): its box; Enter closes it.
