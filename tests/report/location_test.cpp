@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/scripted_surface.h"
+#include "platform/scripted/scripted_surface.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/numbers.h"
 #include "report/core/place.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/scripted_surface.h"
+#include "platform/scripted/scripted_surface.h"
 
 namespace selvara::testing {
 

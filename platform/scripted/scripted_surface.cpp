@@ -1,4 +1,4 @@
-#include "platform/desktop/scripted_surface.h"
+#include "platform/scripted/scripted_surface.h"
 
 #include <cstdlib>
 #include <fstream>
