@@ -24,6 +24,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QIcon>
 #include <QIconEngine>
 #include <QImage>
@@ -39,6 +40,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -74,6 +76,43 @@ void OnCloseSignal(int) {
   const char byte = 1;
   [[maybe_unused]] const ssize_t n = write(SignalPipe[1], &byte, 1);
   errno = saved;
+}
+
+// Whether a QApplication made here is alive and not yet let go by Shutdown,
+// and its X connection (null on Wayland).
+// (The warning may come from a thread of Qt's own.)
+std::atomic<bool> QtLive{false};
+xcb_connection_t* XConnection = nullptr;
+
+// Qt ends the process itself when its display goes away: it warns, then
+// calls exit(1) (or Xlib's exit, which is the same), whatever the program
+// is doing. The process must then end at once: exit would run the static
+// destructors, and the surface's would tear down Qt's windows and icons
+// after parts of Qt are already gone, a crash. So the process ends here
+// with one line of its own and status 1; the warning is Qt's announcement
+// of that exit, and is where it ends when it can.
+[[noreturn]] void EndAsDisplayGone(bool displayGone) {
+  std::fflush(nullptr);
+  const char* line = displayGone ? "selvara: the display went away\n"
+                                 : "selvara: the desktop toolkit ended the program\n";
+  [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, line, std::strlen(line));
+  _exit(1);
+}
+
+QtMessageHandler QtOwnMessages = nullptr;
+
+void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  // "The X11 connection broke (error 1). Did the X11 server die?", or
+  // "The X11 connection broke: I/O error (code 1)" from Xlib's side.
+  if (type == QtWarningMsg && QtLive && message.startsWith(QLatin1String("The X11 connection broke")))
+    EndAsDisplayGone(true);
+  if (QtOwnMessages != nullptr) QtOwnMessages(type, context, message);
+}
+
+// Run by exit: with Qt still live the exit did not come from the program's
+// own ExitProcess (which shuts the surface down first) but from Qt.
+void OnExit() {
+  if (QtLive) EndAsDisplayGone(XConnection != nullptr && xcb_connection_has_error(XConnection) != 0);
 }
 
 QString Text(const std::string& text) {
@@ -714,6 +753,8 @@ void QtSurface::Shutdown() {
   // Let the display see the icons go before the connection closes.
   QCoreApplication::processEvents();
   s.App.reset();
+  QtLive = false;
+  XConnection = nullptr;
 }
 
 std::unique_ptr<Surface> MakeDesktopSurface(int& argc, char** argv) {
@@ -739,6 +780,18 @@ std::unique_ptr<Surface> MakeDesktopSurface(int& argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("org.selvara.Selvara"));
   QApplication::setWindowIcon(TrayIconOf(FindPicture("MAINICON")));
   QApplication::setQuitOnLastWindowClosed(false);
+  // Qt's own exit when the display goes away, see EndAsDisplayGone. The
+  // hook must run before the static destructors of the desktop state (the
+  // surface lives there), so that state is made first: exit runs its hooks
+  // and destructors in the reverse order of their making.
+  if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) XConnection = x11->connection();
+  QtLive = true;
+  static const bool hooked = [] {
+    static_cast<void>(CurrentSurface());
+    QtOwnMessages = qInstallMessageHandler(OnQtMessage);
+    return std::atexit(OnExit) == 0;
+  }();
+  static_cast<void>(hooked);
   QtSurface::State* s = state.get();
   s->CancelTimer.setSingleShot(true);
   QObject::connect(&s->CancelTimer, &QTimer::timeout, &s->Context, [s] { s->FlushCancel(); });

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The desktop program when its X display goes away (the server ends at a
+# logout, or is killed): while it waits idle with its icon docked, while its
+# popup menu is open (a right click on the docked icon), and while the
+# "Location" box shows at the start. Each time the program must end on its
+# own with one clear line on standard error and a plain non-zero status:
+# never a signal (a crash), never a sanitizer report, never Qt's own
+# complaint. The outcome depends on timing (what the program is doing when
+# the connection breaks), so each case runs a few rounds, the server ended
+# by SIGTERM (as at a logout) and by SIGKILL.
+#
+#   display_gone_test.sh PATH-TO-selvara
+#
+# Exit 77 (skipped) when Xvfb, trayer, xdotool or xwininfo is not installed.
+set -u
+program=$1
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=x_session.sh
+source "$here/x_session.sh"
+need_tools Xvfb trayer xdotool xwininfo
+
+export TZ=UTC LC_ALL=C.UTF-8
+gone_line='selvara: the display went away'
+start_bus
+
+# Ends this round's X server by its pid and, after SIGKILL, removes the
+# lock file and socket it could not remove itself (only when the lock names
+# that pid).
+end_display() {
+  local xvfb=$1 signal=$2 n=${DISPLAY#:}
+  kill "-$signal" "$xvfb"
+  wait_until 10 not_running "$xvfb" || { fail "Xvfb $xvfb did not end on SIG$signal"; kill -KILL "$xvfb"; }
+  wait "$xvfb" 2>/dev/null
+  if [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$n-lock")" = "$xvfb" ]; then
+    rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
+  fi
+}
+
+# round CASE SIGNAL ROUND: a fresh display and tray, the program brought to
+# CASE (location, idle, menu), the server ended by SIGNAL.
+round() {
+  local case=$1 signal=$2 name="$1-$2-$3"
+  local trace=$session_dir/$name.trace log=$session_dir/$name.log runtime=$session_dir/$name.runtime
+  mkdir -m 700 "$runtime"
+  start_display
+  local xvfb=${session_pids[-1]}
+  start_tray_host
+  env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM SELVARA_SURFACE=desktop SELVARA_TRACE="$trace" \
+    XDG_RUNTIME_DIR="$runtime" "$program" </dev/null >"$log" 2>&1 &
+  local pid=$!
+  session_pids+=("$pid")
+  local ready=1
+  if ! wait_until 15 window_shown '^Location$'; then
+    fail "$name: no Location box"; ready=0
+  elif [ "$case" != location ]; then
+    wait_until 5 window_focused "$(visible_window '^Location$')" || fail "$name: the Location box has no focus"
+    xdotool key Return
+    if ! wait_until 10 icon_docked Selvara; then
+      fail "$name: the icon did not dock"; ready=0
+    elif [ "$case" = menu ]; then
+      right_click_icon Selvara 5
+      wait_until 5 menu_shown Selvara || { fail "$name: a right click showed no menu"; ready=0; }
+    fi
+  fi
+  end_display "$xvfb" "$signal"
+  if ! wait_exit "$pid" 10; then
+    fail "$name: the program still runs 10 s after its display went away"
+    kill -KILL "$pid"
+    return
+  fi
+  [ "$ready" -eq 1 ] || { sed 's/^/    | /' "$log"; return; }
+  if [ "$exit_status" -eq 0 ] || [ "$exit_status" -gt 125 ]; then
+    fail "$name: ended with status $exit_status, want a plain failure (1 to 125, not a signal)"
+  fi
+  # One line, ours: no second copy, no Qt warning, no sanitizer report.
+  [ "$(cat "$log")" = "$gone_line" ] || {
+    fail "$name: standard error is not the one line '$gone_line':"
+    sed 's/^/    | /' "$log"
+  }
+  grep -q 'ExitProcess' "$trace" && fail "$name: the program went through its ordinary exit"
+}
+
+for case in idle menu location; do
+  round "$case" TERM 1
+  round "$case" KILL 2
+  round "$case" TERM 3
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failures"
+  exit 1
+fi
+echo "the display going away, idle, with the menu open and at the Location box: all checks passed"
