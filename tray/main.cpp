@@ -12,7 +12,7 @@
 
 #include "platform/desktop/last_resort.h"
 #include "platform/desktop/surface.h"
-#include "platform/desktop/terminal_surface.h"
+#include "platform/terminal/terminal_surface.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/datetime.h"
 #include "tray/tray.h"

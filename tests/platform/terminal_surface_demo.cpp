@@ -15,7 +15,7 @@
 
 #include "platform/desktop/resources.h"
 #include "platform/desktop/surface.h"
-#include "platform/desktop/terminal_surface.h"
+#include "platform/terminal/terminal_surface.h"
 
 namespace {
 

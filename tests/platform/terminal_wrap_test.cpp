@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/terminal_surface.h"
+#include "platform/terminal/text_width.h"
 
 namespace platform {
 namespace {

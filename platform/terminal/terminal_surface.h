@@ -9,20 +9,18 @@
 // input. Screen coordinates (CursorPos, MenuView::At) are character cells,
 // column and row from the top left.
 //
-// Keys: 'm', F10 or the Menu key on the strip report a right-button press on
-// the first icon. In a menu: Up, Down, Home, End, PgUp, PgDn move, Enter or
-// Space chooses, Escape, 'm' or F10 cancels. In a box: Enter, Space, Escape
-// or 'o' is OK. In the help viewer: arrows, PgUp, PgDn, Home, End and Space
-// scroll, 'q' or Escape closes. Ctrl-L draws the screen anew. SIGINT, SIGTERM
-// and SIGHUP report CloseRequested, and so does the terminal hanging up.
-// Output flow control is off while the surface runs: Ctrl-S stops nothing.
+// Keys (key_table.h): 'm', F10 or the Menu key on the strip report a
+// right-button press on the first icon. In a menu: Up, Down, Home, End, PgUp,
+// PgDn move, Enter or Space chooses, Escape, 'm' or F10 cancels. In a box:
+// Enter, Space, Escape or 'o' is OK. In the help viewer: arrows, PgUp, PgDn,
+// Home, End and Space scroll, 'q' or Escape closes. Ctrl-L draws the screen
+// anew. SIGINT, SIGTERM and SIGHUP report CloseRequested, and so does the
+// terminal hanging up. Output flow control is off while the surface runs:
+// Ctrl-S stops nothing.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "platform/desktop/surface.h"
 
@@ -64,12 +62,5 @@ class TerminalSurface : public Surface {
 // The terminal surface as a Surface, or null when it cannot start: not a
 // terminal, or one that cannot move its cursor to a given place.
 std::unique_ptr<Surface> MakeTerminalSurface();
-
-// How boxes and the help viewer break their text: each line ('\n') in
-// pieces of at most `columns` display columns (one character at least), at
-// the last blank that fits where there is one, the blank dropped. Takes time
-// in proportion to the text; `work`, when given, receives the number of
-// characters looked at, which stays within a small multiple of its length.
-std::vector<std::wstring> WrapText(const std::wstring& text, int columns, std::size_t* work = nullptr);
 
 }  // namespace platform

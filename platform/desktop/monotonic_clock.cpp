@@ -1,0 +1,14 @@
+// Milliseconds on the monotonic clock.
+#include "platform/desktop/monotonic_clock.h"
+
+#include <time.h>
+
+namespace platform {
+
+std::uint64_t MonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+}  // namespace platform
