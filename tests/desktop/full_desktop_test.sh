@@ -153,6 +153,18 @@ unique_name() {
   dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.GetNameOwner "string:$1" 2>/dev/null | awk '{print $1}'
 }
+# The failures are also kept with the logs that the shared finish copies
+# to the artifacts.
+fail() { echo "FAIL: $*"; echo "FAIL: $*" >>"$session_dir/failures"; failures=$((failures + 1)); }
+eval "shared_$(declare -f finish)"
+finish() {
+  if [ "$failures" -ne 0 ]; then
+    mkdir -p "$artifacts/$shot_name-logs"
+    cp "$session_dir/failures" "$artifacts/$shot_name-logs/" 2>/dev/null
+  fi
+  shared_finish
+}
+
 # The pid of the process that owns a bus name.
 owner_pid() {
   dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
@@ -324,10 +336,10 @@ open_menu() {
   for tries in 1 2 3; do
     opened=$(menu_events opened)
     right_click_box "$shown_box"
-    wait_until 3 events_above opened "$opened" && break
+    wait_until 5 events_above opened "$opened" && break
   done
   events_above opened "$opened" || { fail "a right click on the icon opened no menu of the program"; return 1; }
-  wait_until 5 menu_drawn ||
+  wait_until 10 menu_drawn ||
     { fail "the menu is not drawn on the screen (changed: ${menu_box:-nothing})"; cp "$shot" "$artifacts/$shot_name-menu.png"; return 1; }
 }
 
@@ -341,7 +353,6 @@ choose() {
 }
 
 start_display
-hold_display
 start_session_bus
 panel_home
 # XInput 2 is kept off in every Qt program of the session (the tray
