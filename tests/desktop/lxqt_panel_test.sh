@@ -42,6 +42,8 @@ trace=$session_dir/trace
 log=$session_dir/program.log
 test_name="lxqt-panel ($mode)"
 shot_name=lxqt-$mode
+# This run's screenshots and logs only: none left from an earlier run.
+rm -rf "$artifacts/$shot_name-logs" "$artifacts/$shot_name"-*.png
 via=dbus
 # The panel shows the program's exported menu in a window of its own.
 popup_class=lxqt-panel

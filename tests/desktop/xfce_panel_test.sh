@@ -48,6 +48,8 @@ trace=$session_dir/trace
 log=$session_dir/program.log
 test_name="xfce4-panel ($mode)"
 shot_name=xfce-$mode
+# This run's screenshots and logs only: none left from an earlier run.
+rm -rf "$artifacts/$shot_name-logs" "$artifacts/$shot_name"-*.png
 # The plugin's menus and the host's copy of the program's menu are windows
 # of the plugin's process (the panel runs it in its wrapper); by XEmbed the
 # program pops up its own.
