@@ -4,9 +4,12 @@
 // this interface; nothing above the platform layer knows which one runs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/desktop/resources.h"
@@ -46,6 +49,19 @@ struct HelpView {
   std::string File;  // the name asked for
   std::string Text;  // the file's contents; empty when it was not found
   bool Found;
+};
+
+// One argument or result of a platform call as a value: none (a null
+// pointer), a number (a handle, flag, size, id or position), or a text.
+using CallValue = std::variant<std::monostate, std::int64_t, std::string>;
+
+// A platform call as it was made: its name, its arguments in order (the
+// fields of a record such as NOTIFYICONDATAA among them, in their order),
+// and what it returned, once it has.
+struct Call {
+  std::string Name;
+  std::vector<CallValue> Args;
+  std::optional<CallValue> Result;
 };
 
 // User input as the surface reports it.
@@ -116,6 +132,13 @@ class Surface {
   // receives each call as one line of text.
   virtual bool Recording() const { return false; }
   virtual void Record(const std::string& /*call*/) {}
+
+  // A surface that keeps a record of the platform calls as values receives
+  // each call as it starts, with a number of its choice for it, and then the
+  // call's result under that number once it returns (calls that return
+  // nothing get none). A call may make others before it returns.
+  virtual std::size_t RecordCall(const Call& /*call*/) { return 0; }
+  virtual void RecordResult(std::size_t /*call*/, const CallValue& /*result*/) {}
 };
 
 // The surface in use; set once at start (tests set their own).

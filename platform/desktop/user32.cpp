@@ -17,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -137,6 +138,36 @@ void Trace(const Parts&... parts) {
   }
 }
 
+// The value of an argument or result in the record of calls.
+CallValue Value(LPCSTR text) { return text == nullptr ? CallValue{} : CallValue{std::string(text)}; }
+CallValue Value(const std::string& text) { return CallValue{text}; }
+template <typename T>
+  requires std::is_integral_v<T> || std::is_enum_v<T>
+CallValue Value(T number) {
+  return CallValue{static_cast<std::int64_t>(number)};
+}
+
+// Gives a recording surface the call as values as it starts; Returns gives
+// it the call's result as the call returns it.
+class CallRecord {
+ public:
+  CallRecord(const char* name, std::vector<CallValue> args) {
+    Surface* s = State().TheSurface.get();
+    if (s == nullptr || !s->Recording()) return;
+    surface_ = s;
+    id_ = s->RecordCall(Call{name, std::move(args), std::nullopt});
+  }
+  template <typename T>
+  T Returns(T result) const {
+    if (surface_ != nullptr && surface_ == State().TheSurface.get()) surface_->RecordResult(id_, Value(result));
+    return result;
+  }
+
+ private:
+  Surface* surface_ = nullptr;
+  std::size_t id_ = 0;
+};
+
 std::string Quoted(LPCSTR text) { return text == nullptr ? std::string("null") : "\"" + std::string(text) + "\""; }
 
 WindowRecord* FindWindowRecord(HWND window) {
@@ -210,6 +241,7 @@ void ExportDueMenus() {
     WindowRecord* w = FindWindowRecord(window);
     if (icon == d.Icons.end() || w == nullptr || d.Fatal) continue;
     Trace("export menu of icon ", id, " of ", window);
+    const CallRecord exported("export menu of icon", {Value(id), Value(window)});
     const UINT callback = icon->CallbackMessage;
     d.Exporting = std::make_pair(window, id);
     w->Procedure(window, callback, id, static_cast<LPARAM>(WM_RBUTTONDOWN));
@@ -348,23 +380,25 @@ WORD RegisterClassA(const WNDCLASSA* windowClass) {
         ", extra=", windowClass->cbClsExtra, "/", windowClass->cbWndExtra, ", icon=", windowClass->hIcon,
         ", cursor=", windowClass->hCursor, ", background=", windowClass->hbrBackground,
         ", menu=", Quoted(windowClass->lpszMenuName), ")");
+  const CallRecord call("RegisterClassA", {Value(windowClass->lpszClassName), Value(windowClass->style), Value(windowClass->cbClsExtra), Value(windowClass->cbWndExtra), Value(windowClass->hIcon), Value(windowClass->hCursor), Value(windowClass->hbrBackground), Value(windowClass->lpszMenuName)});
   Desktop& d = State();
   const std::string name = windowClass->lpszClassName;
-  if (d.Classes.count(name) != 0) return 0;
+  if (d.Classes.count(name) != 0) return call.Returns(0);
   d.Classes[name] = ClassRecord{*windowClass, name};
   d.Classes[name].Class.lpszClassName = d.Classes[name].Name.c_str();
-  return static_cast<WORD>(0xC000 + d.Classes.size());
+  return call.Returns(static_cast<WORD>(0xC000 + d.Classes.size()));
 }
 
 HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
   Trace("FindWindowA(", Quoted(className), ", ", Quoted(windowName), ")");
-  if (className == nullptr) return HWND{};
+  const CallRecord call("FindWindowA", {Value(className), Value(windowName)});
+  if (className == nullptr) return call.Returns(HWND{});
   for (const auto& [handle, window] : State().Windows) {
-    if (window.ClassName == className && (windowName == nullptr || window.Title == windowName)) return HWND{handle};
+    if (window.ClassName == className && (windowName == nullptr || window.Title == windowName)) return call.Returns(HWND{handle});
   }
   // A running copy of this user's shows its window through the identity.
-  if (ClassIdentityHeld(className)) return HWND{0xFFFF0001u};
-  return HWND{};
+  if (ClassIdentityHeld(className)) return call.Returns(HWND{0xFFFF0001u});
+  return call.Returns(HWND{});
 }
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
@@ -372,10 +406,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   Trace("CreateWindowExA(", exStyle, ", ", Quoted(className), ", ", Quoted(windowName), ", ", style, ", ", x, ", ", y,
         ", ", width, ", ", height, ", ", parent, ", ", menu, ", ", instance, ", ", param == nullptr ? "null" : "data",
         ")");
+  const CallRecord call("CreateWindowExA", {Value(exStyle), Value(className), Value(windowName), Value(style), Value(x), Value(y), Value(width), Value(height), Value(parent), Value(menu), Value(instance), Value(param == nullptr ? nullptr : "data")});
   Desktop& d = State();
-  if (className == nullptr) return HWND{};
+  if (className == nullptr) return call.Returns(HWND{});
   auto cls = d.Classes.find(className);
-  if (cls == d.Classes.end() || cls->second.Class.lpfnWndProc == nullptr) return HWND{};
+  if (cls == d.Classes.end() || cls->second.Class.lpfnWndProc == nullptr) return call.Returns(HWND{});
   const HWND window{NewHandle()};
   WindowRecord record;
   record.ClassName = className;
@@ -385,34 +420,36 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   d.Windows[window] = record;
   if (record.Procedure(window, WM_CREATE, 0, 0) == -1) {
     DestroyWindow(window);
-    return HWND{};
+    return call.Returns(HWND{});
   }
-  return window;
+  return call.Returns(window);
 }
 
 BOOL ShowWindow(HWND window, int command) {
   Trace("ShowWindow(", window, ", ", command, ")");
+  const CallRecord call("ShowWindow", {Value(window), Value(command)});
   WindowRecord* w = FindWindowRecord(window);
-  if (w == nullptr) return FALSE;
+  if (w == nullptr) return call.Returns(FALSE);
   const BOOL wasVisible = w->Visible ? TRUE : FALSE;
   w->Visible = command != SW_HIDE;
-  return wasVisible;
+  return call.Returns(wasVisible);
 }
 
 BOOL DestroyWindow(HWND window) {
   Trace("DestroyWindow(", window, ")");
+  const CallRecord call("DestroyWindow", {Value(window)});
   Desktop& d = State();
   WindowRecord* w = FindWindowRecord(window);
-  if (w == nullptr) return FALSE;
+  if (w == nullptr) return call.Returns(FALSE);
   const WNDPROC procedure = w->Procedure;
   procedure(window, WM_DESTROY, 0, 0);
   w = FindWindowRecord(window);
-  if (w == nullptr) return TRUE;
+  if (w == nullptr) return call.Returns(TRUE);
   ReleaseClassIdentity(w->ClassName, w->Identity);
   d.Windows.erase(window);
   d.Timers.erase(std::remove_if(d.Timers.begin(), d.Timers.end(), [&](const TimerRecord& t) { return t.Window == window; }),
                  d.Timers.end());
-  return TRUE;
+  return call.Returns(TRUE);
 }
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
@@ -451,41 +488,45 @@ LRESULT DispatchMessageA(const MSG* message) {
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Trace("PostMessageA(", window, ", ", message, ", ", wParam, ", ", lParam, ")");
-  if (window != HWND{} && FindWindowRecord(window) == nullptr) return FALSE;
+  const CallRecord call("PostMessageA", {Value(window), Value(message), Value(wParam), Value(lParam)});
+  if (window != HWND{} && FindWindowRecord(window) == nullptr) return call.Returns(FALSE);
   State().Posted.push_back(MSG{window, message, wParam, lParam, static_cast<DWORD>(Ticks()), POINT{0, 0}});
-  return TRUE;
+  return call.Returns(TRUE);
 }
 
 void PostQuitMessage(int exitCode) {
   Trace("PostQuitMessage(", exitCode, ")");
+  const CallRecord call("PostQuitMessage", {Value(exitCode)});
   State().QuitPending = true;
   State().QuitCode = exitCode;
 }
 
 std::uintptr_t SetTimer(HWND window, std::uintptr_t id, UINT elapse, void* timerProc) {
   Trace("SetTimer(", window, ", ", id, ", ", elapse, ", ", timerProc == nullptr ? "null" : "procedure", ")");
-  if (FindWindowRecord(window) == nullptr || timerProc != nullptr) return 0;
+  const CallRecord call("SetTimer", {Value(window), Value(id), Value(elapse), Value(timerProc == nullptr ? nullptr : "procedure")});
+  if (FindWindowRecord(window) == nullptr || timerProc != nullptr) return call.Returns(0);
   Desktop& d = State();
   const UINT period = std::max<UINT>(elapse, 10);
   for (TimerRecord& t : d.Timers) {
     if (t.Window == window && t.Id == id) {
       t.Elapse = period;
       t.Due = Ticks() + period;
-      return id;
+      return call.Returns(id);
     }
   }
   d.Timers.push_back(TimerRecord{window, id, period, Ticks() + period});
-  return id;
+  return call.Returns(id);
 }
 
 BOOL KillTimer(HWND window, std::uintptr_t id) {
   Trace("KillTimer(", window, ", ", id, ")");
+  const CallRecord call("KillTimer", {Value(window), Value(id)});
   Desktop& d = State();
   const auto before = d.Timers.size();
   d.Timers.erase(std::remove_if(d.Timers.begin(), d.Timers.end(),
                                 [&](const TimerRecord& t) { return t.Window == window && t.Id == id; }),
                  d.Timers.end());
-  return d.Timers.size() != before ? TRUE : FALSE;
+  return call.Returns(d.Timers.size() != before ? TRUE : FALSE);
 }
 
 BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
@@ -493,9 +534,10 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
   Trace("Shell_NotifyIconA(", message == NIM_ADD ? "NIM_ADD" : message == NIM_MODIFY ? "NIM_MODIFY" : message == NIM_DELETE ? "NIM_DELETE" : "?",
         ", size=", data->cbSize, ", window=", data->hWnd, ", id=", data->uID, ", flags=", data->uFlags,
         ", callback=", data->uCallbackMessage, ", icon=", data->hIcon, ", tip=\"", TipText(*data), "\")");
+  const CallRecord call("Shell_NotifyIconA", {Value(message == NIM_ADD ? "NIM_ADD" : message == NIM_MODIFY ? "NIM_MODIFY" : message == NIM_DELETE ? "NIM_DELETE" : "?"), Value(data->cbSize), Value(data->hWnd), Value(data->uID), Value(data->uFlags), Value(data->uCallbackMessage), Value(data->hIcon), Value(TipText(*data))});
   Desktop& d = State();
   Surface* surface = d.TheSurface.get();
-  if (surface == nullptr || data->cbSize < sizeof(NOTIFYICONDATAA)) return FALSE;
+  if (surface == nullptr || data->cbSize < sizeof(NOTIFYICONDATAA)) return call.Returns(FALSE);
   auto it = std::find_if(d.Icons.begin(), d.Icons.end(),
                          [&](const IconRecord& i) { return i.Window == data->hWnd && i.Id == data->uID; });
   auto apply = [&](IconRecord& icon) {
@@ -506,51 +548,53 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
   auto view = [&](const IconRecord& icon) { return IconState{icon.Window, icon.Id, PictureOfIcon(icon.Icon), icon.Tip}; };
   switch (message) {
     case NIM_ADD: {
-      if (it != d.Icons.end() || FindWindowRecord(data->hWnd) == nullptr) return FALSE;
+      if (it != d.Icons.end() || FindWindowRecord(data->hWnd) == nullptr) return call.Returns(FALSE);
       IconRecord icon{data->hWnd, data->uID, 0, HICON{}, std::string()};
       apply(icon);
-      if (!surface->AddIcon(view(icon))) return FALSE;
+      if (!surface->AddIcon(view(icon))) return call.Returns(FALSE);
       icon.ExportDue = true;  // its menu is there for the area from the start
       d.Icons.push_back(icon);
-      return TRUE;
+      return call.Returns(TRUE);
     }
     case NIM_MODIFY:
-      if (it == d.Icons.end()) return FALSE;
+      if (it == d.Icons.end()) return call.Returns(FALSE);
       apply(*it);
-      return surface->ModifyIcon(view(*it)) ? TRUE : FALSE;
+      return call.Returns(surface->ModifyIcon(view(*it)) ? TRUE : FALSE);
     case NIM_DELETE:
-      if (it == d.Icons.end()) return FALSE;
+      if (it == d.Icons.end()) return call.Returns(FALSE);
       d.Icons.erase(it);
-      return surface->DeleteIcon(data->hWnd, data->uID) ? TRUE : FALSE;
+      return call.Returns(surface->DeleteIcon(data->hWnd, data->uID) ? TRUE : FALSE);
     default:
-      return FALSE;
+      return call.Returns(FALSE);
   }
 }
 
 HICON LoadIconA(HINSTANCE, LPCSTR name) {
   Trace("LoadIconA(", Quoted(name), ")");
-  if (name == nullptr) return HICON{};
+  const CallRecord call("LoadIconA", {Value(name)});
+  if (name == nullptr) return call.Returns(HICON{});
   Desktop& d = State();
   auto it = d.IconsByName.find(name);
-  if (it != d.IconsByName.end()) return HICON{it->second};
+  if (it != d.IconsByName.end()) return call.Returns(HICON{it->second});
   const Picture* picture = FindPicture(name);
-  if (picture == nullptr) return HICON{};
+  if (picture == nullptr) return call.Returns(HICON{});
   const std::uint32_t handle = NewHandle();
   d.IconsByName[name] = handle;
   d.IconPictures[handle] = picture;
-  return HICON{handle};
+  return call.Returns(HICON{handle});
 }
 
 HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int width, int height, UINT load) {
   Trace("LoadImageA(", Quoted(name), ", ", type, ", ", width, ", ", height, ", ", load, ")");
-  if (name == nullptr || (type != IMAGE_BITMAP && type != IMAGE_ICON)) return 0;
+  const CallRecord call("LoadImageA", {Value(name), Value(type), Value(width), Value(height), Value(load)});
+  if (name == nullptr || (type != IMAGE_BITMAP && type != IMAGE_ICON)) return call.Returns(0);
   const Picture* picture = FindPicture(name);
-  if (picture == nullptr) return 0;
+  if (picture == nullptr) return call.Returns(0);
   const std::uint32_t handle = NewHandle();
   const bool resize = width > 0 && height > 0 && (width != picture->Width || height != picture->Height);
   State().Images[handle] = resize ? ScalePicture(*picture, width, height) : *picture;
   if (type == IMAGE_ICON) State().IconPictures[handle] = &State().Images[handle];
-  return handle;
+  return call.Returns(handle);
 }
 
 BOOL DeleteObject(HANDLE object) {
@@ -562,52 +606,57 @@ BOOL DeleteObject(HANDLE object) {
 HMENU CreatePopupMenu() {
   const HMENU menu{NewHandle()};
   Trace("CreatePopupMenu() = ", menu);
+  const CallRecord call("CreatePopupMenu", {});
   State().Menus[menu] = MenuRecord{};
-  return menu;
+  return call.Returns(menu);
 }
 
 BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t id, LPCSTR text) {
   Trace("AppendMenuA(", menu, ", ", flags, ", ", id, ", ", (flags & MF_SEPARATOR) ? "null" : Quoted(text), ")");
+  const CallRecord call("AppendMenuA", {Value(menu), Value(flags), Value(id), Value((flags & MF_SEPARATOR) ? nullptr : text)});
   auto it = State().Menus.find(menu);
-  if (it == State().Menus.end()) return FALSE;
+  if (it == State().Menus.end()) return call.Returns(FALSE);
   MenuItem item{flags, static_cast<UINT>(id), std::string()};
   if (!(flags & MF_SEPARATOR) && text != nullptr) item.Text = text;
   it->second.Items.push_back(item);
-  return TRUE;
+  return call.Returns(TRUE);
 }
 
 BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition) {
   Trace("SetMenuDefaultItem(", menu, ", ", item, ", ", byPosition, ")");
+  const CallRecord call("SetMenuDefaultItem", {Value(menu), Value(item), Value(byPosition)});
   auto it = State().Menus.find(menu);
-  if (it == State().Menus.end()) return FALSE;
+  if (it == State().Menus.end()) return call.Returns(FALSE);
   if (byPosition) {
-    if (item >= it->second.Items.size()) return FALSE;
+    if (item >= it->second.Items.size()) return call.Returns(FALSE);
     it->second.DefaultId = it->second.Items[item].Id;
   } else {
     it->second.DefaultId = item;
   }
-  return TRUE;
+  return call.Returns(TRUE);
 }
 
 BOOL SetMenuItemBitmaps(HMENU menu, UINT position, UINT flags, HBITMAP unchecked, HBITMAP checked) {
   Trace("SetMenuItemBitmaps(", menu, ", ", position, ", ", flags, ", ", unchecked, ", ", checked, ")");
+  const CallRecord call("SetMenuItemBitmaps", {Value(menu), Value(position), Value(flags), Value(unchecked), Value(checked)});
   auto it = State().Menus.find(menu);
-  if (it == State().Menus.end()) return FALSE;
+  if (it == State().Menus.end()) return call.Returns(FALSE);
   for (MenuItem& item : it->second.Items) {
     if (!(item.Flags & MF_SEPARATOR) && item.Id == position) {
       item.Unchecked = unchecked;
       item.Checked = checked;
-      return TRUE;
+      return call.Returns(TRUE);
     }
   }
-  return FALSE;
+  return call.Returns(FALSE);
 }
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
   Trace("TrackPopupMenu(", menu, ", ", flags, ", ", x, ", ", y, ", ", owner, ")");
+  const CallRecord call("TrackPopupMenu", {Value(menu), Value(flags), Value(x), Value(y), Value(owner)});
   Desktop& d = State();
   auto it = d.Menus.find(menu);
-  if (it == d.Menus.end() || d.TheSurface == nullptr || (d.MenuOpen && !d.Exporting)) return FALSE;
+  if (it == d.Menus.end() || d.TheSurface == nullptr || (d.MenuOpen && !d.Exporting)) return call.Returns(FALSE);
   MenuView view{{}, POINT{x, y}};
   for (const MenuItem& item : it->second.Items) {
     const bool separator = (item.Flags & MF_SEPARATOR) != 0;
@@ -620,7 +669,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     d.TheSurface->ExportMenu(window, id, view);
     for (IconRecord& icon : d.Icons)
       if (icon.Window == window && icon.Id == id) icon.MenuOwner = owner;
-    return FALSE;
+    return call.Returns(FALSE);
   }
   d.MenuOpen = true;
   d.TheSurface->OpenMenu(view);
@@ -628,33 +677,37 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   const bool closed = RunModal(&result);
   d.TheSurface->CloseMenu();
   d.MenuOpen = false;
-  if (!closed || result.Kind != InputKind::MenuChosen) return FALSE;
-  if (flags & TPM_RETURNCMD) return static_cast<BOOL>(result.MenuId);
+  if (!closed || result.Kind != InputKind::MenuChosen) return call.Returns(FALSE);
+  if (flags & TPM_RETURNCMD) return call.Returns(static_cast<BOOL>(result.MenuId));
   PostMessageA(owner, WM_COMMAND, result.MenuId, 0);
-  return TRUE;
+  return call.Returns(TRUE);
 }
 
 BOOL DestroyMenu(HMENU menu) {
   Trace("DestroyMenu(", menu, ")");
-  return State().Menus.erase(menu) != 0 ? TRUE : FALSE;
+  const CallRecord call("DestroyMenu", {Value(menu)});
+  return call.Returns(State().Menus.erase(menu) != 0 ? TRUE : FALSE);
 }
 
 BOOL GetCursorPos(POINT* point) {
   Trace("GetCursorPos()");
-  if (point == nullptr || State().TheSurface == nullptr) return FALSE;
+  const CallRecord call("GetCursorPos", {});
+  if (point == nullptr || State().TheSurface == nullptr) return call.Returns(FALSE);
   *point = State().TheSurface->CursorPos();
-  return TRUE;
+  return call.Returns(TRUE);
 }
 
 BOOL SetForegroundWindow(HWND window) {
   Trace("SetForegroundWindow(", window, ")");
-  return FindWindowRecord(window) != nullptr ? TRUE : FALSE;
+  const CallRecord call("SetForegroundWindow", {Value(window)});
+  return call.Returns(FindWindowRecord(window) != nullptr ? TRUE : FALSE);
 }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   Trace("MessageBoxA(", owner, ", ", Quoted(text), ", ", Quoted(caption), ", ", type, ")");
+  const CallRecord call("MessageBoxA", {Value(owner), Value(text), Value(caption), Value(type)});
   Surface* surface = State().TheSurface.get();
-  if (surface == nullptr) return 0;
+  if (surface == nullptr) return call.Returns(0);
   surface->OpenBox(BoxView{caption != nullptr ? caption : "", text != nullptr ? text : "", (type & MB_ICONERROR) != 0});
   InputEvent result{};
   RunModal(&result);
@@ -663,23 +716,25 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   // window the program ends here, as after any ordinary close; after an
   // escaped error the caller goes on to end it with its failure status.
   if (State().EndRequested && !State().Fatal) ExitProcess(0);
-  return IDOK;
+  return call.Returns(IDOK);
 }
 
 BOOL WinHelpA(HWND owner, LPCSTR helpFile, UINT command, std::uintptr_t data) {
   Trace("WinHelpA(", owner, ", ", Quoted(helpFile), ", ", command, ", ", data, ")");
+  const CallRecord call("WinHelpA", {Value(owner), Value(helpFile), Value(command), Value(data)});
   Surface* surface = State().TheSurface.get();
-  if (surface == nullptr || helpFile == nullptr) return FALSE;
+  if (surface == nullptr || helpFile == nullptr) return call.Returns(FALSE);
   const HelpView view = FindHelp(helpFile);
   surface->OpenHelp(view);
   InputEvent result{};
   RunModal(&result);
   surface->CloseHelp();
-  return view.Found ? TRUE : FALSE;
+  return call.Returns(view.Found ? TRUE : FALSE);
 }
 
 void ExitProcess(UINT exitCode) {
   Trace("ExitProcess(", exitCode, ")");
+  const CallRecord call("ExitProcess", {Value(exitCode)});
   if (Surface* surface = CurrentSurface()) surface->Shutdown();
   std::fflush(nullptr);
   std::exit(static_cast<int>(exitCode));

@@ -2,17 +2,100 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
 
 namespace platform {
 
 namespace {
 
-std::string Describe(const IconState& icon) {
-  return "window=" + std::to_string(icon.Window) + " id=" + std::to_string(icon.Id) +
-         " image=" + (icon.Image != nullptr ? icon.Image->Name : std::string("none")) + " tip=\"" + icon.Tip + "\"";
+CallValue OrNone(const Picture* picture) { return picture != nullptr ? CallValue{picture->Name} : CallValue{}; }
+CallValue Number(std::int64_t n) { return CallValue{n}; }
+CallValue Text(std::string text) { return CallValue{std::move(text)}; }
+
+// What the surface shows of an icon: window, id, picture (or none), tip.
+std::vector<CallValue> IconArgs(const IconState& icon) {
+  return {Number(icon.Window), Number(icon.Id), OrNone(icon.Image), Text(icon.Tip)};
+}
+
+nlohmann::json ToJson(const CallValue& value) {
+  if (const auto* n = std::get_if<std::int64_t>(&value)) return *n;
+  if (const auto* t = std::get_if<std::string>(&value)) return *t;
+  return nullptr;
+}
+
+CallValue FromJson(const nlohmann::json& value) {
+  if (value.is_number_integer()) return CallValue{value.get<std::int64_t>()};
+  if (value.is_string()) return CallValue{value.get<std::string>()};
+  return CallValue{};
+}
+
+std::string Show(const CallValue& value) {
+  if (const auto* n = std::get_if<std::int64_t>(&value)) return std::to_string(*n);
+  if (const auto* t = std::get_if<std::string>(&value)) {
+    std::string text = "\"";
+    for (char c : *t) text += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return text + "\"";
+  }
+  return "null";
 }
 
 }  // namespace
+
+bool Matches(const Call& call, std::string_view name, const std::vector<Arg>& args) {
+  if (call.Name != name || call.Args.size() < args.size()) return false;
+  for (std::size_t i = 0; i < args.size(); ++i)
+    if (!args[i].Matches(call.Args[i])) return false;
+  return true;
+}
+
+std::string Describe(const Recorded& entry) {
+  std::string text = std::to_string(entry.AtMs) + " " + entry.Name + "(";
+  for (std::size_t i = 0; i < entry.Args.size(); ++i) text += (i > 0 ? ", " : "") + Show(entry.Args[i]);
+  text += ")";
+  if (entry.Result) text += " = " + Show(*entry.Result);
+  return text;
+}
+
+std::int64_t NumberOf(const CallValue& value) {
+  const auto* n = std::get_if<std::int64_t>(&value);
+  return n != nullptr ? *n : 0;
+}
+
+std::string TextOf(const CallValue& value) {
+  const auto* t = std::get_if<std::string>(&value);
+  return t != nullptr ? *t : std::string();
+}
+
+// One JSON object a line: {"at": ms, "name": ..., "args": [...], "result": ...}.
+bool WriteRecord(const std::vector<Recorded>& record, const std::string& path) {
+  std::ofstream out(path);
+  for (const Recorded& entry : record) {
+    nlohmann::json line = {{"at", entry.AtMs}, {"name", entry.Name}, {"args", nlohmann::json::array()}};
+    for (const CallValue& value : entry.Args) line["args"].push_back(ToJson(value));
+    if (entry.Result) line["result"] = ToJson(*entry.Result);
+    out << line.dump() << "\n";
+  }
+  return static_cast<bool>(out);
+}
+
+std::vector<Recorded> ReadRecord(const std::string& path) {
+  std::vector<Recorded> record;
+  std::ifstream in(path);
+  for (std::string text; std::getline(in, text);) {
+    const nlohmann::json line = nlohmann::json::parse(text, nullptr, false);
+    if (line.is_discarded() || !line.is_object()) continue;
+    Recorded entry;
+    entry.AtMs = line.value("at", std::uint64_t{0});
+    entry.Name = line.value("name", std::string());
+    if (line.contains("args") && line["args"].is_array())
+      for (const nlohmann::json& value : line["args"]) entry.Args.push_back(FromJson(value));
+    if (line.contains("result")) entry.Result = FromJson(line["result"]);
+    record.push_back(std::move(entry));
+  }
+  return record;
+}
 
 ScriptedSurface::Step ScriptedSurface::At(std::uint64_t ms, Action what, UINT idOrMessage) {
   Step s;
@@ -46,19 +129,16 @@ ScriptedSurface::Step ScriptedSurface::WhenHelp(Action what) {
   return s;
 }
 
-// One line per record: line breaks inside texts are written as \n.
-void ScriptedSurface::Record(const std::string& call) {
-  std::string line = std::to_string(now_) + " ";
-  for (char c : call) {
-    if (c == '\n') line += "\\n"; else line += c;
-  }
-  log_.push_back(line);
+std::size_t ScriptedSurface::Enter(Call entry) {
+  Recorded r;
+  static_cast<Call&>(r) = std::move(entry);
+  r.AtMs = now_;
+  calls_.push_back(std::move(r));
+  return calls_.size() - 1;
 }
 
-bool ScriptedSurface::WriteLog(const std::string& path) const {
-  std::ofstream out(path);
-  for (const std::string& line : log_) out << line << "\n";
-  return static_cast<bool>(out);
+void ScriptedSurface::RecordResult(std::size_t call, const CallValue& result) {
+  if (call < calls_.size()) calls_[call].Result = result;
 }
 
 bool ScriptedSurface::Ready(const Step& step) const {
@@ -80,32 +160,32 @@ bool ScriptedSurface::Fire(const Step& step, InputEvent* event) {
     case Action::RightButtonOnIcon:
     case Action::MouseOnIcon: {
       if (icons_.empty()) {
-        Record("user: mouse on the notification area, no icon there");
+        Enter(Call{"user.MouseWithoutIcon", {}, {}});
         return false;
       }
       const UINT message = step.What == Action::RightButtonOnIcon ? WM_RBUTTONDOWN : step.Message;
-      Record("user: mouse " + std::to_string(message) + " on the icon");
+      Enter(Call{"user.Mouse", {Number(message)}, {}});
       *event = InputEvent{InputKind::IconMouse, icons_.front().Window, icons_.front().Id, message, 0};
       return true;
     }
     case Action::ChooseMenuEntry:
-      Record("user: chooses menu entry " + std::to_string(step.Id));
+      Enter(Call{"user.ChooseMenuEntry", {Number(step.Id)}, {}});
       *event = InputEvent{InputKind::MenuChosen, HWND{}, 0, 0, step.Id};
       return true;
     case Action::CancelMenu:
-      Record("user: cancels the menu");
+      Enter(Call{"user.CancelMenu", {}, {}});
       *event = InputEvent{InputKind::MenuCancelled};
       return true;
     case Action::CloseBox:
-      Record("user: OK");
+      Enter(Call{"user.CloseBox", {}, {}});
       *event = InputEvent{InputKind::BoxClosed};
       return true;
     case Action::CloseHelp:
-      Record("user: closes help");
+      Enter(Call{"user.CloseHelp", {}, {}});
       *event = InputEvent{InputKind::HelpClosed};
       return true;
     case Action::RequestClose:
-      Record("user: session asks to close");
+      Enter(Call{"user.RequestClose", {}, {}});
       *event = InputEvent{InputKind::CloseRequested};
       return true;
   }
@@ -142,14 +222,14 @@ bool ScriptedSurface::WaitForInput(std::uint64_t timeoutMs, InputEvent* event) {
       // fault of the test, not a reason to hang.
       if (!overlays_.empty()) {
         const std::string kind = overlays_.back().Kind;
-        Record("script: nothing left to do, closes the " + kind);
+        Enter(Call{"script.Closes", {Text(kind)}, {}});
         *event = InputEvent{kind == "menu" ? InputKind::MenuCancelled
                                            : kind == "box" ? InputKind::BoxClosed : InputKind::HelpClosed};
         return true;
       }
-      Record("script: nothing left to do");
+      Enter(Call{"script.NothingLeft", {}, {}});
       if (++exhausted_ > 100) {
-        Record("script: the program does not end");
+        Enter(Call{"script.ProgramDoesNotEnd", {}, {}});
         Shutdown();
         std::abort();
       }
@@ -162,17 +242,18 @@ bool ScriptedSurface::WaitForInput(std::uint64_t timeoutMs, InputEvent* event) {
 }
 
 bool ScriptedSurface::AddIcon(const IconState& icon) {
-  Record("surface: add icon " + Describe(icon) + (RefuseIcons ? " (refused)" : ""));
+  Enter(Call{"surface.AddIcon", IconArgs(icon), Number(!RefuseIcons)});
   if (RefuseIcons) return false;
   icons_.push_back(icon);
   return true;
 }
 
 bool ScriptedSurface::ModifyIcon(const IconState& icon) {
-  Record("surface: modify icon " + Describe(icon));
+  const std::size_t call = Enter(Call{"surface.ModifyIcon", IconArgs(icon), Number(0)});
   for (IconState& i : icons_) {
     if (i.Window == icon.Window && i.Id == icon.Id) {
       i = icon;
+      calls_[call].Result = Number(1);
       return true;
     }
   }
@@ -180,10 +261,11 @@ bool ScriptedSurface::ModifyIcon(const IconState& icon) {
 }
 
 bool ScriptedSurface::DeleteIcon(HWND window, UINT id) {
-  Record("surface: delete icon window=" + std::to_string(window) + " id=" + std::to_string(id));
+  const std::size_t call = Enter(Call{"surface.DeleteIcon", {Number(window), Number(id)}, Number(0)});
   for (auto it = icons_.begin(); it != icons_.end(); ++it) {
     if (it->Window == window && it->Id == id) {
       icons_.erase(it);
+      calls_[call].Result = Number(1);
       return true;
     }
   }
@@ -191,47 +273,46 @@ bool ScriptedSurface::DeleteIcon(HWND window, UINT id) {
 }
 
 void ScriptedSurface::OpenMenu(const MenuView& menu) {
-  Record("surface: open menu at " + std::to_string(menu.At.x) + "," + std::to_string(menu.At.y));
+  // The menu's entries follow it, in their order: id, text, picture (or
+  // none), whether it is the default; a separator has none of these.
+  Enter(Call{"surface.OpenMenu", {Number(menu.At.x), Number(menu.At.y), Number(static_cast<std::int64_t>(menu.Entries.size()))}, {}});
   for (const MenuEntryView& e : menu.Entries) {
-    if (e.Separator) {
-      Record("surface:   ----");
-    } else {
-      Record("surface:   " + std::to_string(e.Id) + (e.Default ? " default" : "") + " [" +
-             (e.Bitmap != nullptr ? e.Bitmap->Name : std::string("no bitmap")) + "] \"" + e.Text + "\"");
-    }
+    if (e.Separator)
+      Enter(Call{"surface.MenuSeparator", {}, {}});
+    else
+      Enter(Call{"surface.MenuEntry", {Number(e.Id), Text(e.Text), OrNone(e.Bitmap), Number(e.Default)}, {}});
   }
   overlays_.push_back(Overlay{"menu", ""});
 }
 
 void ScriptedSurface::CloseMenu() {
-  Record("surface: close menu");
+  Enter(Call{"surface.CloseMenu", {}, {}});
   if (!overlays_.empty()) overlays_.pop_back();
 }
 
 void ScriptedSurface::OpenBox(const BoxView& box) {
-  Record("surface: open box \"" + box.Caption + "\" \"" + box.Text + "\"" + (box.ErrorIcon ? " error" : ""));
+  Enter(Call{"surface.OpenBox", {Text(box.Caption), Text(box.Text), Number(box.ErrorIcon)}, {}});
   overlays_.push_back(Overlay{"box", box.Caption});
 }
 
 void ScriptedSurface::CloseBox() {
-  Record("surface: close box");
+  Enter(Call{"surface.CloseBox", {}, {}});
   if (!overlays_.empty()) overlays_.pop_back();
 }
 
 void ScriptedSurface::OpenHelp(const HelpView& help) {
-  const std::string firstLine = help.Text.substr(0, help.Text.find('\n'));
-  Record("surface: open help \"" + help.File + "\" " + (help.Found ? "found: " + firstLine : std::string("not found")));
+  Enter(Call{"surface.OpenHelp", {Text(help.File), Number(help.Found), Text(help.Text.substr(0, help.Text.find('\n')))}, {}});
   overlays_.push_back(Overlay{"help", help.File});
 }
 
 void ScriptedSurface::CloseHelp() {
-  Record("surface: close help");
+  Enter(Call{"surface.CloseHelp", {}, {}});
   if (!overlays_.empty()) overlays_.pop_back();
 }
 
 void ScriptedSurface::Shutdown() {
-  Record("surface: shutdown");
-  if (!LogPath.empty()) WriteLog(LogPath);
+  Enter(Call{"surface.Shutdown", {}, {}});
+  if (!LogPath.empty()) WriteRecord(calls_, LogPath);
 }
 
 }  // namespace platform

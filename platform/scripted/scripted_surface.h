@@ -6,12 +6,53 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/desktop/surface.h"
 
 namespace platform {
+
+// One entry of the record, at a moment of the virtual clock: a platform call
+// (named as the call), what the surface was asked to show ("surface.OpenBox",
+// "surface.MenuEntry", ...), what the user did ("user.ChooseMenuEntry", ...),
+// what the script did on its own ("script.NothingLeft", ...), or a test's
+// own note.
+struct Recorded : Call {
+  std::uint64_t AtMs = 0;
+};
+
+// A pattern for one argument or result: a value it must equal, or any value.
+class Arg {
+ public:
+  Arg(const char* text) : value_(CallValue{std::string(text)}) {}
+  Arg(std::string text) : value_(CallValue{std::move(text)}) {}
+  Arg(std::nullptr_t) : value_(CallValue{}) {}
+  template <typename T>
+    requires std::is_integral_v<T> || std::is_enum_v<T>
+  Arg(T number) : value_(CallValue{static_cast<std::int64_t>(number)}) {}
+  static Arg Any() { return Arg(); }
+  bool Matches(const CallValue& value) const { return !value_ || *value_ == value; }
+
+ private:
+  Arg() = default;
+  std::optional<CallValue> value_;
+};
+
+// True when the entry has that name and its first arguments match args.
+bool Matches(const Call& call, std::string_view name, const std::vector<Arg>& args = {});
+// An entry for a reader: "<ms> Name(arg, ...) = result".
+std::string Describe(const Recorded& entry);
+// The number or text of a value; 0 or "" for a value of another kind.
+std::int64_t NumberOf(const CallValue& value);
+std::string TextOf(const CallValue& value);
+
+// The record written to a file, one entry a line, and read back.
+bool WriteRecord(const std::vector<Recorded>& record, const std::string& path);
+std::vector<Recorded> ReadRecord(const std::string& path);
 
 class ScriptedSurface : public Surface {
  public:
@@ -48,10 +89,11 @@ class ScriptedSurface : public Surface {
   static Step WhenMenu(Action what, UINT id = 0);
   static Step WhenHelp(Action what = Action::CloseHelp);
 
-  // The record: platform calls, surface calls and the user's actions, each
-  // as "<ms> <text>".
-  const std::vector<std::string>& Log() const { return log_; }
-  bool WriteLog(const std::string& path) const;
+  // The record: platform calls with their arguments and results, surface
+  // calls and the user's actions, in the order they happened.
+  const std::vector<Recorded>& Calls() const { return calls_; }
+  // Adds an entry of the test's own, e.g. what it saw at a step.
+  void Note(const Call& note) { Enter(note); }
 
   // The virtual clock, in milliseconds.
   std::uint64_t Now() const { return now_; }
@@ -71,9 +113,10 @@ class ScriptedSurface : public Surface {
   POINT CursorPos() override { return POINT{640, 700}; }
   void Shutdown() override;
   bool Recording() const override { return true; }
-  void Record(const std::string& call) override;
+  std::size_t RecordCall(const Call& call) override { return Enter(call); }
+  void RecordResult(std::size_t call, const CallValue& result) override;
 
-  // Written by Shutdown when set.
+  // Where Shutdown writes the record (WriteRecord), when set.
   std::string LogPath;
   // Fails the tray surface's call (the notification area is not there).
   bool RefuseIcons = false;
@@ -83,12 +126,13 @@ class ScriptedSurface : public Surface {
     std::string Kind;  // "menu", "box", "help"
     std::string Caption;
   };
+  std::size_t Enter(Call entry);
   bool Ready(const Step& step) const;
   bool Fire(const Step& step, InputEvent* event);
   void Advance(std::uint64_t to);
 
   std::vector<Step> steps_;
-  std::vector<std::string> log_;
+  std::vector<Recorded> calls_;
   std::vector<IconState> icons_;
   std::vector<Overlay> overlays_;
   std::uint64_t now_ = 0;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -41,26 +42,57 @@ std::string MakeRuntimeFolder() {
   return folder;
 }
 
-int Life::Find(const std::string& text, int from) const {
-  for (int i = std::max(from, 0); i < static_cast<int>(Log.size()); ++i)
-    if (Log[static_cast<std::size_t>(i)].find(text) != std::string::npos) return i;
+int Life::Find(std::string_view name, const std::vector<platform::Arg>& args, int from) const {
+  for (int i = std::max(from, 0); i < static_cast<int>(Record.size()); ++i)
+    if (platform::Matches(Record[static_cast<std::size_t>(i)], name, args)) return i;
   return -1;
 }
 
-int Life::Count(const std::string& text) const {
+int Life::Count(std::string_view name, const std::vector<platform::Arg>& args) const {
   int n = 0;
-  for (const std::string& line : Log) n += line.find(text) != std::string::npos;
+  for (const platform::Recorded& entry : Record) n += platform::Matches(entry, name, args);
   return n;
 }
 
+const platform::Recorded& Life::operator[](int i) const {
+  static const platform::Recorded none;
+  return i >= 0 && i < static_cast<int>(Record.size()) ? Record[static_cast<std::size_t>(i)] : none;
+}
+
 long Life::TimeOf(int i) const {
-  if (i < 0 || i >= static_cast<int>(Log.size())) return -1;
-  return std::strtol(Log[static_cast<std::size_t>(i)].c_str(), nullptr, 10);
+  if (i < 0 || i >= static_cast<int>(Record.size())) return -1;
+  return static_cast<long>(Record[static_cast<std::size_t>(i)].AtMs);
+}
+
+std::int64_t Life::Number(int i, std::size_t k) const {
+  const platform::Recorded& entry = (*this)[i];
+  return k < entry.Args.size() ? platform::NumberOf(entry.Args[k]) : 0;
+}
+
+std::string Life::Text(int i, std::size_t k) const {
+  const platform::Recorded& entry = (*this)[i];
+  return k < entry.Args.size() ? platform::TextOf(entry.Args[k]) : std::string();
+}
+
+std::int64_t Life::ResultOf(int i) const {
+  const platform::Recorded& entry = (*this)[i];
+  return entry.Result ? platform::NumberOf(*entry.Result) : 0;
+}
+
+std::vector<platform::Recorded> Life::MenuAt(int i) const {
+  std::vector<platform::Recorded> entries;
+  if (!platform::Matches((*this)[i], "surface.OpenMenu")) return entries;
+  const std::int64_t count = Number(i, 2);
+  for (int k = i + 1; k < static_cast<int>(Record.size()) && static_cast<std::int64_t>(entries.size()) < count; ++k) {
+    const platform::Recorded& entry = Record[static_cast<std::size_t>(k)];
+    if (entry.Name == "surface.MenuEntry" || entry.Name == "surface.MenuSeparator") entries.push_back(entry);
+  }
+  return entries;
 }
 
 std::string Life::Dump() const {
   std::string text;
-  for (const std::string& line : Log) text += line + "\n";
+  for (const platform::Recorded& entry : Record) text += platform::Describe(entry) + "\n";
   return text;
 }
 
@@ -99,8 +131,7 @@ Life RunLife(const LifeOptions& options, const std::function<void(platform::Scri
   int status = 0;
   waitpid(child, &status, 0);
   life.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::ifstream in(logPath);
-  for (std::string line; std::getline(in, line);) life.Log.push_back(line);
+  life.Record = platform::ReadRecord(logPath);
   std::remove(logPath.c_str());
   if (options.RuntimeFolder.empty()) {
     std::error_code ignored;

@@ -2,11 +2,14 @@
 // a virtual clock (the local time starts at a given instant and runs with
 // the surface's milliseconds, optionally faster), a private runtime folder
 // for the single-instance identity, and the user's actions from a script.
-// The child's record of platform calls comes back as lines "<ms> <call>".
+// The child's record comes back as values: each platform call with its
+// arguments and result, what the surface showed and what the user did.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/scripted/scripted_surface.h"
@@ -15,13 +18,22 @@ namespace selvara::testing {
 
 struct Life {
   int Status = -1;
-  std::vector<std::string> Log;
+  std::vector<platform::Recorded> Record;
 
-  // The index of the first line from `from` on that contains text, or -1.
-  int Find(const std::string& text, int from = 0) const;
-  int Count(const std::string& text) const;
-  // The virtual time of line i, in milliseconds.
+  // The index of the first entry from `from` on with that name whose first
+  // arguments match args, or -1.
+  int Find(std::string_view name, const std::vector<platform::Arg>& args = {}, int from = 0) const;
+  int Count(std::string_view name, const std::vector<platform::Arg>& args = {}) const;
+  // Entry i; an empty one when i is -1 or past the end.
+  const platform::Recorded& operator[](int i) const;
+  // The virtual time of entry i in milliseconds, or -1.
   long TimeOf(int i) const;
+  // Argument k of entry i as a number or a text, and its result as a number.
+  std::int64_t Number(int i, std::size_t k) const;
+  std::string Text(int i, std::size_t k) const;
+  std::int64_t ResultOf(int i) const;
+  // The entries of the menu opened at entry i ("surface.OpenMenu"), in order.
+  std::vector<platform::Recorded> MenuAt(int i) const;
   std::string Dump() const;
 };
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/desktop/instance_identity.h"
 #include "report/core/status_lines.h"
@@ -15,8 +16,10 @@
 namespace selvara {
 namespace {
 
+using platform::Arg;
 using platform::ScriptedSurface;
 using Action = platform::ScriptedSurface::Action;
+const Arg Any = Arg::Any();
 using testing::Life;
 using testing::LifeOptions;
 using testing::RunLife;
@@ -26,6 +29,13 @@ LifeOptions At(std::vector<std::string> arguments, const char* zone = "UTC") {
   options.Arguments = std::move(arguments);
   options.Zone = zone;
   return options;
+}
+
+// The hidden window: what CreateWindowExA returned.
+std::int64_t WindowOf(const Life& life) { return life.ResultOf(life.Find("CreateWindowExA")); }
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // Closes the "Location" box, right-clicks the icon at `menuAtMs` and exits
@@ -39,98 +49,141 @@ void CloseLocationThenExitAt(ScriptedSurface& s, std::uint64_t menuAtMs) {
 TEST(TrayLife, StartUpOrderAndTheFirstTick) {
   const Life life = RunLife({}, [](ScriptedSurface& s) { CloseLocationThenExitAt(s, 3500); });
   ASSERT_EQ(life.Status, 0) << life.Dump();
-  const int find = life.Find("FindWindowA(\"Selvara 2004\", null)");
-  const int reg = life.Find("RegisterClassA(\"Selvara 2004\", style=0, extra=0/0, icon=0, cursor=0, background=0, menu=null)");
-  const int box = life.Find("surface: open box \"Location\" \"Harlsend 55.03N 1.25W\"");
-  const int create = life.Find("CreateWindowExA(0, \"Selvara 2004\", \"Selvara 2004\", 13565952, -2147483648, "
-                               "-2147483648, -2147483648, -2147483648, 0, 0, 1, null)");
-  const int mainIcon = life.Find("LoadIconA(\"MAINICON\")");
-  const int add = life.Find("Shell_NotifyIconA(NIM_ADD, size=88, window=");
-  const int timer = life.Find("SetTimer(");
-  const int hide = life.Find("ShowWindow(");
+  const int find = life.Find("FindWindowA", {"Selvara 2004", nullptr});
+  const int reg = life.Find("RegisterClassA", {"Selvara 2004", 0, 0, 0, 0, 0, 0, nullptr});
+  const int box = life.Find("surface.OpenBox", {"Location", "Harlsend 55.03N 1.25W"});
+  const int create = life.Find("CreateWindowExA", {0, "Selvara 2004", "Selvara 2004", 13565952, -2147483648,
+                                                   -2147483648, -2147483648, -2147483648, 0, 0, Any, nullptr});
+  const std::int64_t window = life.ResultOf(create);
+  const int mainIcon = life.Find("LoadIconA", {"MAINICON"});
+  const std::int64_t startIcon = life.ResultOf(mainIcon);
+  const int add =
+      life.Find("Shell_NotifyIconA", {"NIM_ADD", 88, window, 1, 7, 1024, startIcon, "Selvara 2004"});
+  const int timer = life.Find("SetTimer", {window, 1, 1000, nullptr});
+  const int hide = life.Find("ShowWindow", {window, 0});
+  ASSERT_TRUE(window != 0 && startIcon != 0) << life.Dump();
   ASSERT_TRUE(find == 0 && reg > find && box > reg && create > box && mainIcon > create && add > mainIcon &&
               timer > add && hide > timer)
       << life.Dump();
-  EXPECT_NE(life.Log[static_cast<std::size_t>(add)].find("id=1, flags=7, callback=1024, icon="), std::string::npos);
-  EXPECT_NE(life.Log[static_cast<std::size_t>(add)].find("tip=\"Selvara 2004\")"), std::string::npos);
-  EXPECT_NE(life.Log[static_cast<std::size_t>(timer)].find(", 1, 1000, null)"), std::string::npos);
-  EXPECT_NE(life.Log[static_cast<std::size_t>(hide)].find(", 0)"), std::string::npos);
-  EXPECT_NE(life.Find("surface: add icon", add), -1);
+  EXPECT_NE(life.Find("surface.AddIcon", {window, 1, "MAINICON", "Selvara 2004"}, add), -1) << life.Dump();
 
   // The first tick comes one period after the icon was added and shows the
   // phase icon and line; the icon and tip before it are the start-up ones.
-  const int modify = life.Find("Shell_NotifyIconA(NIM_MODIFY");
+  const int modify = life.Find("Shell_NotifyIconA", {"NIM_MODIFY"});
   ASSERT_GT(modify, add);
   EXPECT_EQ(life.TimeOf(modify) - life.TimeOf(add), 1000);
-  EXPECT_NE(life.Log[static_cast<std::size_t>(modify)].find("tip=\"Gibbous moon 73% \")"), std::string::npos);
-  EXPECT_GT(life.Find("LoadIconA(\"PHASE13\")"), add);
-  EXPECT_NE(life.Find("image=PHASE13 tip=\"Gibbous moon 73% \""), -1);
+  const int phaseIcon = life.Find("LoadIconA", {"PHASE13"});
+  EXPECT_GT(phaseIcon, add);
+  EXPECT_EQ(modify, life.Find("Shell_NotifyIconA", {"NIM_MODIFY", Any, window, 1, Any, Any, life.ResultOf(phaseIcon),
+                                                    "Gibbous moon 73% "}))
+      << life.Dump();
+  EXPECT_NE(life.Find("surface.ModifyIcon", {window, 1, "PHASE13", "Gibbous moon 73% "}), -1);
   // Within a few seconds the rounded percentage stays the same: one refresh.
-  EXPECT_EQ(life.Count("Shell_NotifyIconA(NIM_MODIFY"), 1);
+  EXPECT_EQ(life.Count("Shell_NotifyIconA", {"NIM_MODIFY"}), 1);
+}
+
+// An entry of the menu as the surface shows it; id 0 is a separator.
+struct EntryShown {
+  int Id;
+  bool Default;
+  const char* Bitmap;
+  const char* Text;
+};
+
+void ExpectMenu(const std::vector<platform::Recorded>& menu, const std::vector<EntryShown>& expected) {
+  ASSERT_EQ(menu.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const EntryShown& e = expected[i];
+    if (e.Id == 0)
+      EXPECT_EQ(menu[i].Name, "surface.MenuSeparator") << i;
+    else
+      EXPECT_TRUE(platform::Matches(menu[i], "surface.MenuEntry", {e.Id, e.Text, e.Bitmap, e.Default}))
+          << i << ": " << platform::Describe(menu[i]);
+  }
 }
 
 TEST(TrayLife, MenuEntriesIdsBitmapsAndDefault) {
   const Life life = RunLife({}, [](ScriptedSurface& s) { CloseLocationThenExitAt(s, 1500); });
   ASSERT_EQ(life.Status, 0);
-  const int open = life.Find("surface: open menu at 640,700");
+  const int open = life.Find("surface.OpenMenu", {640, 700});
   ASSERT_NE(open, -1) << life.Dump();
-  const char* entries[] = {
-      "1 default [MOON] \"Gibbous moon 73% \"",
-      "2 [MOON] \"Age: 9 days, 15 hours, 15 minutes.\"",
-      "----",
-      "3 [MOON] \"Last new moon: 12/12/04 01:30:02\"",
-      "4 [MOON] \"First quarter:       12/18/04 16:40:46\"",
-      "5 [MOON] \"Full moon:          12/26/04 15:07:22\"",
-      "6 [MOON] \"Last quarter:       01/03/05 17:46:41\"",
-      "7 [MOON] \"New new moon: 01/10/05 12:03:49\"",
-      "----",
-      "8 [MOON] \"Rise:                   12/21/04 12:54:51\"",
-      "9 [MOON] \"Transit:                12/21/04 20:18:54\"",
-      "10 [MOON] \"Set:                     12/21/04 02:45:53\"",
-      "----",
-      "11 [SUN] \"Rise:                   12/21/04 08:28:27\"",
-      "12 [SUN] \"Transit:                12/21/04 12:03:16\"",
-      "13 [SUN] \"Set:                     12/21/04 15:38:04\"",
-      "----",
-      "253 [QM] \"Help\"",
-      "254 [DIALOG] \"About...\"",
-      "----",
-      "255 [EXIT] \"Exit\"",
-  };
-  for (std::size_t i = 0; i < std::size(entries); ++i)
-    EXPECT_EQ(life.Log[static_cast<std::size_t>(open) + 1 + i], "1500 surface:   " + std::string(entries[i]));
-  EXPECT_NE(life.Find("SetMenuDefaultItem(", 0), -1);
-  EXPECT_NE(life.Find(", 1, 0)", life.Find("SetMenuDefaultItem(")), -1);
-  EXPECT_EQ(life.Count("LoadImageA(\"MOON\", 0, 12, 12, 0)"), 20);
-  EXPECT_EQ(life.Count("LoadImageA(\"SUN\", 0, 12, 12, 0)"), 6);
-  EXPECT_EQ(life.Count("LoadImageA(\"EXIT\", 0, 12, 12, 0)"), 2);
-  EXPECT_LT(life.Find("SetForegroundWindow("), life.Find("TrackPopupMenu("));
-  EXPECT_GT(life.Find("DestroyMenu("), life.Find("surface: close menu"));
+  EXPECT_EQ(life.TimeOf(open), 1500);
+  ExpectMenu(life.MenuAt(open), {
+                                    {1, true, "MOON", "Gibbous moon 73% "},
+                                    {2, false, "MOON", "Age: 9 days, 15 hours, 15 minutes."},
+                                    {0, false, "", ""},
+                                    {3, false, "MOON", "Last new moon: 12/12/04 01:30:02"},
+                                    {4, false, "MOON", "First quarter:       12/18/04 16:40:46"},
+                                    {5, false, "MOON", "Full moon:          12/26/04 15:07:22"},
+                                    {6, false, "MOON", "Last quarter:       01/03/05 17:46:41"},
+                                    {7, false, "MOON", "New new moon: 01/10/05 12:03:49"},
+                                    {0, false, "", ""},
+                                    {8, false, "MOON", "Rise:                   12/21/04 12:54:51"},
+                                    {9, false, "MOON", "Transit:                12/21/04 20:18:54"},
+                                    {10, false, "MOON", "Set:                     12/21/04 02:45:53"},
+                                    {0, false, "", ""},
+                                    {11, false, "SUN", "Rise:                   12/21/04 08:28:27"},
+                                    {12, false, "SUN", "Transit:                12/21/04 12:03:16"},
+                                    {13, false, "SUN", "Set:                     12/21/04 15:38:04"},
+                                    {0, false, "", ""},
+                                    {253, false, "QM", "Help"},
+                                    {254, false, "DIALOG", "About..."},
+                                    {0, false, "", ""},
+                                    {255, false, "EXIT", "Exit"},
+                                });
+  // The menu shown is one the program made, with entry 1 its default.
+  const int track = life.Find("TrackPopupMenu");
+  ASSERT_NE(track, -1) << life.Dump();
+  const std::int64_t menu = life.Number(track, 0);
+  EXPECT_NE(menu, 0);
+  EXPECT_NE(life.Find("CreatePopupMenu"), -1);
+  EXPECT_EQ(life.Count("CreatePopupMenu"), life.Count("DestroyMenu"));
+  bool made = false;
+  for (const platform::Recorded& entry : life.Record)
+    made = made || (entry.Name == "CreatePopupMenu" && entry.Result && platform::NumberOf(*entry.Result) == menu);
+  EXPECT_TRUE(made) << life.Dump();
+  EXPECT_NE(life.Find("SetMenuDefaultItem", {menu, 1, 0}), -1) << life.Dump();
+  EXPECT_EQ(life.Count("LoadImageA", {"MOON", 0, 12, 12, 0}), 20);
+  EXPECT_EQ(life.Count("LoadImageA", {"SUN", 0, 12, 12, 0}), 6);
+  EXPECT_EQ(life.Count("LoadImageA", {"EXIT", 0, 12, 12, 0}), 2);
+  EXPECT_LT(life.Find("SetForegroundWindow", {WindowOf(life)}), track);
+  EXPECT_GT(life.Find("DestroyMenu", {menu}), life.Find("surface.CloseMenu"));
 }
 
 TEST(TrayLife, MenuBeforeTheFirstTickHasEmptyStatusEntries) {
   const Life life = RunLife({}, [](ScriptedSurface& s) { CloseLocationThenExitAt(s, 500); });
   ASSERT_EQ(life.Status, 0);
-  const int open = life.Find("surface: open menu");
+  const int open = life.Find("surface.OpenMenu");
   ASSERT_NE(open, -1);
-  EXPECT_EQ(life.Log[static_cast<std::size_t>(open) + 1], "500 surface:   1 default [MOON] \"\"");
-  EXPECT_EQ(life.Log[static_cast<std::size_t>(open) + 16], "500 surface:   13 [SUN] \"\"");
-  EXPECT_EQ(life.Find("NIM_MODIFY"), -1) << "no tick before the exit";
+  EXPECT_EQ(life.TimeOf(open), 500);
+  // Every status entry (ids 1 to 13) is there with its picture and no text.
+  int status = 0;
+  for (const platform::Recorded& entry : life.MenuAt(open)) {
+    if (entry.Name != "surface.MenuEntry" || platform::NumberOf(entry.Args[0]) > 13) continue;
+    ++status;
+    const std::int64_t id = platform::NumberOf(entry.Args[0]);
+    EXPECT_TRUE(platform::Matches(entry, "surface.MenuEntry", {id, "", id >= 11 ? "SUN" : "MOON", id == 1}))
+        << platform::Describe(entry);
+  }
+  EXPECT_EQ(status, 13);
+  EXPECT_EQ(life.Find("Shell_NotifyIconA", {"NIM_MODIFY"}), -1) << "no tick before the exit";
 }
 
 TEST(TrayLife, ExitRemovesTheIconAndEndsWithZero) {
   const Life life = RunLife({}, [](ScriptedSurface& s) { CloseLocationThenExitAt(s, 2500); });
   EXPECT_EQ(life.Status, 0);
-  const int post = life.Find("PostMessageA(256, 16, 0, 0)", life.Find("user: chooses menu entry 255"));
-  const int destroy = life.Find("DestroyWindow(", post);
-  const int kill = life.Find("KillTimer(", destroy);
-  const int remove = life.Find("Shell_NotifyIconA(NIM_DELETE", kill);
-  const int gone = life.Find("surface: delete icon", remove);
-  const int quit = life.Find("PostQuitMessage(0)", gone);
-  EXPECT_TRUE(post != -1 && destroy > post && kill > destroy && remove > kill && gone > remove && quit > gone)
+  const std::int64_t window = WindowOf(life);
+  const int post = life.Find("PostMessageA", {window, platform::WM_CLOSE, 0, 0}, life.Find("user.ChooseMenuEntry", {255}));
+  const int destroy = life.Find("DestroyWindow", {window}, post);
+  const int kill = life.Find("KillTimer", {window, 1}, destroy);
+  const int remove = life.Find("Shell_NotifyIconA", {"NIM_DELETE", Any, window, 1}, kill);
+  const int gone = life.Find("surface.DeleteIcon", {window, 1}, remove);
+  const int quit = life.Find("PostQuitMessage", {0}, gone);
+  EXPECT_TRUE(window != 0 && post != -1 && destroy > post && kill > destroy && remove > kill && gone > remove &&
+              quit > gone)
       << life.Dump();
-  EXPECT_EQ(life.Count("NIM_ADD"), 1);
-  EXPECT_EQ(life.Count("NIM_DELETE"), 1);
+  EXPECT_EQ(life.Count("Shell_NotifyIconA", {"NIM_ADD"}), 1);
+  EXPECT_EQ(life.Count("Shell_NotifyIconA", {"NIM_DELETE"}), 1);
 }
 
 TEST(TrayLife, StatusEntriesAndOtherMouseMessagesDoNothing) {
@@ -146,14 +199,16 @@ TEST(TrayLife, StatusEntriesAndOtherMouseMessagesDoNothing) {
     s.Add(ScriptedSurface::At(3000, Action::RequestClose));
   });
   EXPECT_EQ(life.Status, 0);
-  EXPECT_EQ(life.Count("surface: open menu"), 1) << life.Dump();
-  EXPECT_EQ(life.TimeOf(life.Find("surface: open menu")), 2000);
+  EXPECT_EQ(life.Count("surface.OpenMenu"), 1) << life.Dump();
+  EXPECT_EQ(life.TimeOf(life.Find("surface.OpenMenu")), 2000);
   // Entry 5 reaches the window as a command and nothing follows from it.
-  const int command = life.Find("PostMessageA(", life.Find("user: chooses menu entry 5"));
-  EXPECT_NE(life.Log[static_cast<std::size_t>(command)].find(", 273, 5, 0)"), std::string::npos);
-  EXPECT_EQ(life.Find("open box", command), -1);
-  EXPECT_EQ(life.Find("open help", command), -1);
-  EXPECT_EQ(life.TimeOf(life.Find("DestroyWindow(")), 3000);
+  const int chosen = life.Find("user.ChooseMenuEntry", {5});
+  const int command = life.Find("PostMessageA", {}, chosen);
+  ASSERT_NE(chosen, -1) << life.Dump();
+  EXPECT_EQ(command, life.Find("PostMessageA", {WindowOf(life), platform::WM_COMMAND, 5, 0}, chosen)) << life.Dump();
+  EXPECT_EQ(life.Find("surface.OpenBox", {}, command), -1);
+  EXPECT_EQ(life.Find("surface.OpenHelp", {}, command), -1);
+  EXPECT_EQ(life.TimeOf(life.Find("DestroyWindow")), 3000);
 }
 
 TEST(TrayLife, AboutBoxWithoutTimeZoneLine) {
@@ -164,12 +219,15 @@ TEST(TrayLife, AboutBoxWithoutTimeZoneLine) {
     s.Add(ScriptedSurface::WhenBox("About"));
     s.Add(ScriptedSurface::At(2500, Action::RequestClose));
   });
-  const int box = life.Find("MessageBoxA(", life.Find("user: chooses menu entry 254"));
+  const int box = life.Find("MessageBoxA", {}, life.Find("user.ChooseMenuEntry", {254}));
   ASSERT_NE(box, -1) << life.Dump();
-  const std::string& line = life.Log[static_cast<std::size_t>(box)];
-  EXPECT_NE(line.find("\\n\\nLocation: Harlsend 55.03N 1.25W\", \"About Selvara 2004\", 0)"), std::string::npos) << line;
-  EXPECT_EQ(line.find("Time zone"), std::string::npos);
-  EXPECT_EQ(line.find("MessageBoxA(0,"), std::string::npos) << "owned by the hidden window";
+  const std::string text = life.Text(box, 1);
+  EXPECT_TRUE(EndsWith(text, "\n\nLocation: Harlsend 55.03N 1.25W")) << text;
+  EXPECT_EQ(text.find("Time zone"), std::string::npos);
+  EXPECT_EQ(life.Text(box, 2), "About Selvara 2004");
+  EXPECT_EQ(life.Number(box, 3), 0);
+  EXPECT_EQ(life.Number(box, 0), WindowOf(life)) << "owned by the hidden window";
+  EXPECT_NE(life.Number(box, 0), 0);
 }
 
 TEST(TrayLife, AboutBoxNamesTheZoneInForceAtStart) {
@@ -188,9 +246,8 @@ TEST(TrayLife, AboutBoxNamesTheZoneInForceAtStart) {
       s.Add(ScriptedSurface::WhenBox("About"));
       s.Add(ScriptedSurface::At(2500, Action::RequestClose));
     });
-    EXPECT_NE(life.Find("\\n\\nLocation: Home 59.91N 10.75E\\n\\nTime zone: " + std::string(c.Zone) +
-                        "\", \"About Selvara 2004\""),
-              -1)
+    const int box = life.Find("MessageBoxA", {Any, Any, "About Selvara 2004"});
+    EXPECT_TRUE(EndsWith(life.Text(box, 1), "\n\nLocation: Home 59.91N 10.75E\n\nTime zone: " + std::string(c.Zone)))
         << c.Zone << "\n" << life.Dump();
   }
 }
@@ -207,12 +264,16 @@ TEST(TrayLife, TicksGoOnWhileTheMenuOrABoxIsOpen) {
     s.Add(ScriptedSurface::At(13000, Action::RequestClose));
   });
   EXPECT_EQ(life.Status, 0);
-  const int menuOpen = life.Find("surface: open menu"), menuClosed = life.Find("surface: close menu");
-  const int boxOpen = life.Find("surface: open box \"About"), boxClosed = life.Find("surface: close box", boxOpen);
+  const int menuOpen = life.Find("surface.OpenMenu"), menuClosed = life.Find("surface.CloseMenu");
+  const int boxOpen = life.Find("surface.OpenBox", {"About Selvara 2004"});
+  const int boxClosed = life.Find("surface.CloseBox", {}, boxOpen);
   ASSERT_TRUE(menuOpen != -1 && menuClosed > menuOpen && boxOpen > menuClosed && boxClosed > boxOpen) << life.Dump();
-  int duringMenu = 0, duringBox = 0;
-  for (int i = menuOpen; i < menuClosed; ++i) duringMenu += life.Log[static_cast<std::size_t>(i)].find("NIM_MODIFY") != std::string::npos;
-  for (int i = boxOpen; i < boxClosed; ++i) duringBox += life.Log[static_cast<std::size_t>(i)].find("NIM_MODIFY") != std::string::npos;
+  auto refreshesBetween = [&](int from, int to) {
+    int n = 0;
+    for (int i = from; i < to; ++i) n += platform::Matches(life[i], "Shell_NotifyIconA", {"NIM_MODIFY"});
+    return n;
+  };
+  const int duringMenu = refreshesBetween(menuOpen, menuClosed), duringBox = refreshesBetween(boxOpen, boxClosed);
   EXPECT_GE(duringMenu, 2);
   EXPECT_GE(duringBox, 2);
 }
@@ -225,8 +286,8 @@ TEST(TrayLife, HelpOpensTheHelpFileAtItsContents) {
     s.Add(ScriptedSurface::WhenHelp());
     s.Add(ScriptedSurface::At(2500, Action::RequestClose));
   });
-  EXPECT_NE(life.Find("WinHelpA(0, \"Selvara.hlp\", 3, 0)"), -1) << life.Dump();
-  EXPECT_NE(life.Find("surface: open help \"Selvara.hlp\" found"), -1) << life.Dump();
+  EXPECT_NE(life.Find("WinHelpA", {0, "Selvara.hlp", 3, 0}), -1) << life.Dump();
+  EXPECT_NE(life.Find("surface.OpenHelp", {"Selvara.hlp", 1}), -1) << life.Dump();
 }
 
 TEST(TrayLife, BadNumberEndsWithZeroAndNoWindow) {
@@ -234,9 +295,10 @@ TEST(TrayLife, BadNumberEndsWithZeroAndNoWindow) {
     s.Add(ScriptedSurface::WhenBox("Selvara 2004"));
   });
   EXPECT_EQ(life.Status, 0);
-  EXPECT_NE(life.Find("surface: open box \"Selvara 2004\" \"'east' is not a valid floating point value\""), -1)
+  EXPECT_NE(life.Find("surface.OpenBox", {"Selvara 2004", "'east' is not a valid floating point value"}), -1)
       << life.Dump();
-  EXPECT_EQ(life.Find("Location\""), -1);
+  EXPECT_EQ(life.Find("surface.OpenBox", {"Location"}), -1);
+  EXPECT_EQ(life.Find("MessageBoxA", {Any, Any, "Location"}), -1);
   EXPECT_EQ(life.Find("CreateWindowExA"), -1);
   EXPECT_EQ(life.Find("Shell_NotifyIconA"), -1);
 }
@@ -253,30 +315,29 @@ TEST(TrayLife, SecondCopyIsRefusedWithoutAnyBox) {
   platform::ReleaseClassIdentity(ProgramTitle, held);
   unsetenv("XDG_RUNTIME_DIR");
   EXPECT_EQ(life.Status, 0);
-  ASSERT_GE(life.Log.size(), 1u);
-  EXPECT_NE(life.Log[0].find("FindWindowA(\"Selvara 2004\", null)"), std::string::npos);
+  // The first call finds the running copy's window; nothing else is made.
+  EXPECT_EQ(life.Find("FindWindowA", {"Selvara 2004", nullptr}), 0) << life.Dump();
+  EXPECT_NE(life.ResultOf(0), 0);
   EXPECT_EQ(life.Find("RegisterClassA"), -1) << life.Dump();
-  EXPECT_EQ(life.Find("open box"), -1);
+  EXPECT_EQ(life.Find("surface.OpenBox"), -1);
 }
 
 TEST(TrayLife, IdentityExistsOnlyFromWindowCreationOn) {
   const Life life = RunLife({}, [](ScriptedSurface& s) {
     ScriptedSurface::Step whileLocation = ScriptedSurface::WhenBox("Location");
     whileLocation.Before = [](ScriptedSurface& surface) {
-      surface.Record(std::string("check: identity while the Location box is open: ") +
-                     (platform::ClassIdentityHeld(ProgramTitle) ? "held" : "free"));
+      surface.Note({"check.IdentityHeld", {"while the Location box is open", platform::ClassIdentityHeld(ProgramTitle)}, {}});
     };
     s.Add(whileLocation);
     ScriptedSurface::Step running = ScriptedSurface::At(500, Action::Nothing);
     running.Before = [](ScriptedSurface& surface) {
-      surface.Record(std::string("check: identity while running: ") +
-                     (platform::ClassIdentityHeld(ProgramTitle) ? "held" : "free"));
+      surface.Note({"check.IdentityHeld", {"while running", platform::ClassIdentityHeld(ProgramTitle)}, {}});
     };
     s.Add(running);
     s.Add(ScriptedSurface::At(1000, Action::RequestClose));
   });
-  EXPECT_NE(life.Find("check: identity while the Location box is open: free"), -1) << life.Dump();
-  EXPECT_NE(life.Find("check: identity while running: held"), -1) << life.Dump();
+  EXPECT_NE(life.Find("check.IdentityHeld", {"while the Location box is open", false}), -1) << life.Dump();
+  EXPECT_NE(life.Find("check.IdentityHeld", {"while running", true}), -1) << life.Dump();
 }
 
 TEST(TrayLife, EscapedErrorEndsWithOneAfterABox) {
@@ -287,9 +348,9 @@ TEST(TrayLife, EscapedErrorEndsWithOneAfterABox) {
     s.Add(ScriptedSurface::WhenBox("Selvara 2004"));
   });
   EXPECT_EQ(life.Status, 1) << life.Dump();
-  EXPECT_NE(life.Find("surface: open box \"Selvara 2004\" \"Invalid floating point operation\" error"), -1)
-      << life.Dump();
-  EXPECT_EQ(life.TimeOf(life.Find("error")), 3000);
+  const int box = life.Find("surface.OpenBox", {"Selvara 2004", "Invalid floating point operation", true});
+  EXPECT_NE(box, -1) << life.Dump();
+  EXPECT_EQ(life.TimeOf(box), 3000);
 }
 
 // A close request while a box shows and no window can take it: the box
@@ -319,16 +380,17 @@ TEST(TrayLife, CloseRequestAtABoxWithoutAWindowEndsTheProgram) {
       s.Add(ScriptedSurface::WhenBox(c.Caption, Action::RequestClose));
     });
     EXPECT_EQ(life.Status, c.Status) << life.Dump();
-    const int asked = life.Find("user: session asks to close");
-    EXPECT_EQ(life.Count("user: session asks to close"), 1) << life.Dump();
+    const int asked = life.Find("user.RequestClose");
+    EXPECT_EQ(life.Count("user.RequestClose"), 1) << life.Dump();
     ASSERT_NE(asked, -1) << life.Dump();
-    const int closed = life.Find("surface: close box", asked);
+    const int closed = life.Find("surface.CloseBox", {}, asked);
     EXPECT_NE(closed, -1) << life.Dump();
-    EXPECT_NE(life.Find("ExitProcess(" + std::to_string(c.Status) + ")", closed), -1) << life.Dump();
+    EXPECT_NE(life.Find("ExitProcess", {c.Status}, closed), -1) << life.Dump();
     // The request itself ended it: the script did not have to close the box.
-    EXPECT_EQ(life.Find("script: nothing left to do"), -1) << life.Dump();
+    EXPECT_EQ(life.Find("script.NothingLeft"), -1) << life.Dump();
+    EXPECT_EQ(life.Find("script.Closes"), -1) << life.Dump();
     EXPECT_EQ(life.Find("CreateWindowExA") != -1, c.WindowMade) << life.Dump();
-    EXPECT_EQ(life.Find("NIM_ADD") != -1, c.WindowMade) << life.Dump();
+    EXPECT_EQ(life.Find("Shell_NotifyIconA", {"NIM_ADD"}) != -1, c.WindowMade) << life.Dump();
   }
 }
 
@@ -338,9 +400,13 @@ TEST(TrayLife, SouthernObserversSeeTheMirroredPicture) {
     s.Add(ScriptedSurface::At(1500, Action::RequestClose));
   });
   // 73 per cent waxing is icon 13; seen from the south it is drawn as 17.
-  EXPECT_NE(life.Find("LoadIconA(\"PHASE17\")"), -1) << life.Dump();
-  EXPECT_EQ(life.Find("LoadIconA(\"PHASE13\")"), -1);
-  EXPECT_NE(life.Find("tip=\"Gibbous moon 73% \""), -1);
+  const int mirrored = life.Find("LoadIconA", {"PHASE17"});
+  EXPECT_NE(mirrored, -1) << life.Dump();
+  EXPECT_EQ(life.Find("LoadIconA", {"PHASE13"}), -1);
+  EXPECT_NE(life.Find("Shell_NotifyIconA", {"NIM_MODIFY", Any, WindowOf(life), 1, Any, Any, life.ResultOf(mirrored),
+                                            "Gibbous moon 73% "}),
+            -1)
+      << life.Dump();
 }
 
 TEST(TrayLife, NoNotificationAreaRunsOnWithoutAnIcon) {
@@ -350,9 +416,13 @@ TEST(TrayLife, NoNotificationAreaRunsOnWithoutAnIcon) {
     s.Add(ScriptedSurface::At(3500, Action::RequestClose));
   });
   EXPECT_EQ(life.Status, 0);
-  EXPECT_NE(life.Find("(refused)"), -1);
-  EXPECT_GE(life.Count("NIM_MODIFY"), 1);  // tried once, as the first tick changes the percentage
-  EXPECT_EQ(life.Count("surface: modify icon"), 0);
+  const int refused = life.Find("surface.AddIcon");
+  ASSERT_NE(refused, -1) << life.Dump();
+  EXPECT_EQ(life.ResultOf(refused), 0);
+  EXPECT_EQ(life.ResultOf(life.Find("Shell_NotifyIconA", {"NIM_ADD"})), 0);
+  // Tried once, as the first tick changes the percentage.
+  EXPECT_GE(life.Count("Shell_NotifyIconA", {"NIM_MODIFY"}), 1);
+  EXPECT_EQ(life.Count("surface.ModifyIcon"), 0);
 }
 
 }  // namespace
@@ -374,10 +444,11 @@ TEST(WindowProc, EveryCommandReturnsZero) {
                                   lastStatus + 1, 252, 0x10005, 0xFFFF};
   for (platform::WPARAM id : ids)
     EXPECT_EQ(WindowProc(platform::HWND{0x777}, platform::WM_COMMAND, id, 0), 0) << id;
-  for (const std::string& line : s->Log()) {
-    EXPECT_EQ(line.find("MessageBoxA"), std::string::npos) << line;
-    EXPECT_EQ(line.find("WinHelpA"), std::string::npos) << line;
-    EXPECT_EQ(line.find("PostMessageA"), std::string::npos) << line;
+  for (const platform::Recorded& call : s->Calls()) {
+    EXPECT_NE(call.Name, "MessageBoxA") << platform::Describe(call);
+    EXPECT_NE(call.Name, "WinHelpA") << platform::Describe(call);
+    EXPECT_NE(call.Name, "PostMessageA") << platform::Describe(call);
+    EXPECT_NE(call.Name, "surface.OpenBox") << platform::Describe(call);
   }
   platform::SetSurface(nullptr);
 }
