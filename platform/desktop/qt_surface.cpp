@@ -27,14 +27,19 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <QIcon>
 #include <QIconEngine>
+#include <QHBoxLayout>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTextBrowser>
 #include <QTimer>
@@ -177,6 +182,53 @@ class PictureIconEngine final : public QIconEngine {
 };
 
 QIcon TrayIconOf(const Picture* picture) { return QIcon(new PictureIconEngine(picture)); }
+
+// Above this many characters a box's text is shown in a scrolling view
+// instead of a message box's label: the label lays its wrapped text out
+// anew for every size the layout tries, which for a place name of a
+// megabyte takes seconds; the view lays it out once.
+constexpr qsizetype LongBoxText = 4000;
+
+// A box for a long text: the caption, the error icon if asked, a read-only
+// scrolling view that wraps the text at its width, and an OK button that
+// has the focus and closes the box with Enter (Escape and the window's close
+// button close it too). The view is left empty: the text is given to it
+// once the box is shown at its size (see OpenBox).
+std::unique_ptr<QDialog> LongTextBox(const QString& caption, bool errorIcon, QPlainTextEdit** textView) {
+  auto dialog = std::make_unique<QDialog>();
+  dialog->setWindowTitle(caption);
+  auto* layout = new QVBoxLayout(dialog.get());
+  auto* row = new QHBoxLayout;
+  layout->addLayout(row);
+  if (errorIcon) {
+    QStyle* style = dialog->style();
+    const int side = style->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, dialog.get());
+    auto* icon = new QLabel(dialog.get());
+    icon->setPixmap(style->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, dialog.get()).pixmap(side, side));
+    icon->setAlignment(Qt::AlignTop);
+    row->addWidget(icon);
+  }
+  auto* view = new QPlainTextEdit(dialog.get());
+  view->setReadOnly(true);
+  view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  // A scroll bar that comes and goes would change the width and make the
+  // view lay the whole text out again.
+  view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  row->addWidget(view);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, dialog.get());
+  QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+  ok->setDefault(true);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
+  layout->addWidget(buttons);
+  const QFontMetrics metrics(view->font());
+  const QSize screen = QGuiApplication::primaryScreen() != nullptr ? QGuiApplication::primaryScreen()->availableSize()
+                                                                   : QSize(1024, 768);
+  dialog->resize(std::min(metrics.averageCharWidth() * 72 + 80, screen.width() * 9 / 10),
+                 std::min(metrics.lineSpacing() * 20 + 100, screen.height() * 8 / 10));
+  ok->setFocus();
+  *textView = view;
+  return dialog;
+}
 
 // A menu entry's picture as the menu draws it. The bitmaps are black line
 // drawings on white: the white (and anything near it) becomes transparent,
@@ -695,10 +747,18 @@ void QtSurface::CloseMenu() { state_->ForgetMenu(); }
 void QtSurface::OpenBox(const BoxView& box) {
   State& s = *state_;
   if (s.App == nullptr) return;
+  const QString text = Text(box.Text);
+  if (text.size() > LongBoxText) {
+    // Shown first, so that the view has its width when it lays the text out.
+    QPlainTextEdit* view = nullptr;
+    s.OpenOverlay(true, LongTextBox(Text(box.Caption), box.ErrorIcon, &view));
+    view->setPlainText(text);
+    return;
+  }
   auto dialog = std::make_unique<QMessageBox>();
   dialog->setWindowTitle(Text(box.Caption));
   dialog->setTextFormat(Qt::PlainText);
-  dialog->setText(Text(box.Text));
+  dialog->setText(text);
   dialog->setIcon(box.ErrorIcon ? QMessageBox::Critical : QMessageBox::NoIcon);
   dialog->setStandardButtons(QMessageBox::Ok);
   dialog->setDefaultButton(QMessageBox::Ok);
