@@ -380,7 +380,11 @@ WORD RegisterClassA(const WNDCLASSA* windowClass) {
         ", extra=", windowClass->cbClsExtra, "/", windowClass->cbWndExtra, ", icon=", windowClass->hIcon,
         ", cursor=", windowClass->hCursor, ", background=", windowClass->hbrBackground,
         ", menu=", Quoted(windowClass->lpszMenuName), ")");
-  const CallRecord call("RegisterClassA", {Value(windowClass->lpszClassName), Value(windowClass->style), Value(windowClass->cbClsExtra), Value(windowClass->cbWndExtra), Value(windowClass->hIcon), Value(windowClass->hCursor), Value(windowClass->hbrBackground), Value(windowClass->lpszMenuName)});
+  const CallRecord call("RegisterClassA", {
+                            Value(windowClass->lpszClassName), Value(windowClass->style),
+                            Value(windowClass->cbClsExtra), Value(windowClass->cbWndExtra),
+                            Value(windowClass->hIcon), Value(windowClass->hCursor),
+                            Value(windowClass->hbrBackground), Value(windowClass->lpszMenuName)});
   Desktop& d = State();
   const std::string name = windowClass->lpszClassName;
   if (d.Classes.count(name) != 0) return call.Returns(0);
@@ -406,7 +410,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   Trace("CreateWindowExA(", exStyle, ", ", Quoted(className), ", ", Quoted(windowName), ", ", style, ", ", x, ", ", y,
         ", ", width, ", ", height, ", ", parent, ", ", menu, ", ", instance, ", ", param == nullptr ? "null" : "data",
         ")");
-  const CallRecord call("CreateWindowExA", {Value(exStyle), Value(className), Value(windowName), Value(style), Value(x), Value(y), Value(width), Value(height), Value(parent), Value(menu), Value(instance), Value(param == nullptr ? nullptr : "data")});
+  const CallRecord call("CreateWindowExA", {
+                            Value(exStyle), Value(className), Value(windowName), Value(style), Value(x), Value(y),
+                            Value(width), Value(height), Value(parent), Value(menu), Value(instance),
+                            Value(param == nullptr ? nullptr : "data")});
   Desktop& d = State();
   if (className == nullptr) return call.Returns(HWND{});
   auto cls = d.Classes.find(className);
@@ -503,7 +510,9 @@ void PostQuitMessage(int exitCode) {
 
 std::uintptr_t SetTimer(HWND window, std::uintptr_t id, UINT elapse, void* timerProc) {
   Trace("SetTimer(", window, ", ", id, ", ", elapse, ", ", timerProc == nullptr ? "null" : "procedure", ")");
-  const CallRecord call("SetTimer", {Value(window), Value(id), Value(elapse), Value(timerProc == nullptr ? nullptr : "procedure")});
+  const CallRecord call("SetTimer", {
+                            Value(window), Value(id), Value(elapse),
+                            Value(timerProc == nullptr ? nullptr : "procedure")});
   if (FindWindowRecord(window) == nullptr || timerProc != nullptr) return call.Returns(0);
   Desktop& d = State();
   const UINT period = std::max<UINT>(elapse, 10);
@@ -531,10 +540,14 @@ BOOL KillTimer(HWND window, std::uintptr_t id) {
 
 BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
   if (data == nullptr) return FALSE;
-  Trace("Shell_NotifyIconA(", message == NIM_ADD ? "NIM_ADD" : message == NIM_MODIFY ? "NIM_MODIFY" : message == NIM_DELETE ? "NIM_DELETE" : "?",
+  const char* const action =
+      message == NIM_ADD ? "NIM_ADD" : message == NIM_MODIFY ? "NIM_MODIFY" : message == NIM_DELETE ? "NIM_DELETE" : "?";
+  Trace("Shell_NotifyIconA(", action,
         ", size=", data->cbSize, ", window=", data->hWnd, ", id=", data->uID, ", flags=", data->uFlags,
         ", callback=", data->uCallbackMessage, ", icon=", data->hIcon, ", tip=\"", TipText(*data), "\")");
-  const CallRecord call("Shell_NotifyIconA", {Value(message == NIM_ADD ? "NIM_ADD" : message == NIM_MODIFY ? "NIM_MODIFY" : message == NIM_DELETE ? "NIM_DELETE" : "?"), Value(data->cbSize), Value(data->hWnd), Value(data->uID), Value(data->uFlags), Value(data->uCallbackMessage), Value(data->hIcon), Value(TipText(*data))});
+  const CallRecord call("Shell_NotifyIconA", {
+                            Value(action), Value(data->cbSize), Value(data->hWnd), Value(data->uID), Value(data->uFlags),
+                            Value(data->uCallbackMessage), Value(data->hIcon), Value(TipText(*data))});
   Desktop& d = State();
   Surface* surface = d.TheSurface.get();
   if (surface == nullptr || data->cbSize < sizeof(NOTIFYICONDATAA)) return call.Returns(FALSE);
@@ -613,7 +626,8 @@ HMENU CreatePopupMenu() {
 
 BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t id, LPCSTR text) {
   Trace("AppendMenuA(", menu, ", ", flags, ", ", id, ", ", (flags & MF_SEPARATOR) ? "null" : Quoted(text), ")");
-  const CallRecord call("AppendMenuA", {Value(menu), Value(flags), Value(id), Value((flags & MF_SEPARATOR) ? nullptr : text)});
+  const CallRecord call("AppendMenuA", {
+                            Value(menu), Value(flags), Value(id), Value((flags & MF_SEPARATOR) ? nullptr : text)});
   auto it = State().Menus.find(menu);
   if (it == State().Menus.end()) return call.Returns(FALSE);
   MenuItem item{flags, static_cast<UINT>(id), std::string()};
@@ -638,7 +652,8 @@ BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition) {
 
 BOOL SetMenuItemBitmaps(HMENU menu, UINT position, UINT flags, HBITMAP unchecked, HBITMAP checked) {
   Trace("SetMenuItemBitmaps(", menu, ", ", position, ", ", flags, ", ", unchecked, ", ", checked, ")");
-  const CallRecord call("SetMenuItemBitmaps", {Value(menu), Value(position), Value(flags), Value(unchecked), Value(checked)});
+  const CallRecord call("SetMenuItemBitmaps", {
+                            Value(menu), Value(position), Value(flags), Value(unchecked), Value(checked)});
   auto it = State().Menus.find(menu);
   if (it == State().Menus.end()) return call.Returns(FALSE);
   for (MenuItem& item : it->second.Items) {

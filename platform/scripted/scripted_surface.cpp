@@ -273,9 +273,11 @@ bool ScriptedSurface::DeleteIcon(HWND window, UINT id) {
 }
 
 void ScriptedSurface::OpenMenu(const MenuView& menu) {
-  // The menu's entries follow it, in their order: id, text, picture (or
-  // none), whether it is the default; a separator has none of these.
-  Enter(Call{"surface.OpenMenu", {Number(menu.At.x), Number(menu.At.y), Number(static_cast<std::int64_t>(menu.Entries.size()))}, {}});
+  // Where it opens and how many entries it has; the entries follow it, in
+  // their order: id, text, picture (or none), whether it is the default; a
+  // separator has none of these.
+  const auto count = static_cast<std::int64_t>(menu.Entries.size());
+  Enter(Call{"surface.OpenMenu", {Number(menu.At.x), Number(menu.At.y), Number(count)}, {}});
   for (const MenuEntryView& e : menu.Entries) {
     if (e.Separator)
       Enter(Call{"surface.MenuSeparator", {}, {}});
@@ -301,7 +303,9 @@ void ScriptedSurface::CloseBox() {
 }
 
 void ScriptedSurface::OpenHelp(const HelpView& help) {
-  Enter(Call{"surface.OpenHelp", {Text(help.File), Number(help.Found), Text(help.Text.substr(0, help.Text.find('\n')))}, {}});
+  // The name asked for, whether it was found, and its first line.
+  const std::string firstLine = help.Text.substr(0, help.Text.find('\n'));
+  Enter(Call{"surface.OpenHelp", {Text(help.File), Number(help.Found), Text(firstLine)}, {}});
   overlays_.push_back(Overlay{"help", help.File});
 }
 
