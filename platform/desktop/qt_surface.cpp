@@ -8,7 +8,6 @@
 // surface pops up its own menu.
 #include "platform/desktop/qt_surface.h"
 
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -46,12 +45,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <deque>
 #include <map>
 #include <optional>
@@ -59,6 +55,8 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/desktop/monotonic_clock.h"
+#include "platform/desktop/signal_pipe.h"
 #include "platform/desktop/status_notifier_item.h"
 
 namespace platform {
@@ -70,18 +68,6 @@ constexpr int TrayIconSizes[] = {16, 22, 24, 32, 48};
 
 // WM_MBUTTONDOWN, for a middle press on the icon.
 constexpr UINT MiddleButtonDown = 0x0207;
-
-// The write end of the pipe on which a signal handler reports a signal; the
-// read end is watched by the event loop.
-int SignalPipe[2] = {-1, -1};
-constexpr int CloseSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-void OnCloseSignal(int) {
-  const int saved = errno;
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t n = write(SignalPipe[1], &byte, 1);
-  errno = saved;
-}
 
 // Whether a QApplication made here is alive and not yet let go by Shutdown,
 // and its X connection (null on Wayland).
@@ -573,29 +559,19 @@ struct QtSurface::State {
     return nullptr;
   }
 
+  // The close signals come through the signal pipe, watched by the event loop.
   void WatchSignals() {
-    if (pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    Signals = std::make_unique<QSocketNotifier>(SignalPipe[0], QSocketNotifier::Read);
+    if (!OpenSignalPipe(IgnoredCloseSignals::Caught, {}, nullptr)) return;
+    Signals = std::make_unique<QSocketNotifier>(SignalPipeReadEnd(), QSocketNotifier::Read);
     QObject::connect(Signals.get(), &QSocketNotifier::activated, &Context, [this] {
-      char bytes[64];
-      while (read(SignalPipe[0], bytes, sizeof bytes) > 0) {
-      }
-      Post(InputEvent{InputKind::CloseRequested});
+      if (DrainSignalPipe().Close) Post(InputEvent{InputKind::CloseRequested});
     });
-    struct sigaction action{};
-    action.sa_handler = OnCloseSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int sig : CloseSignals) sigaction(sig, &action, nullptr);
   }
 
   void StopWatchingSignals() {
     if (Signals == nullptr) return;
-    for (const int sig : CloseSignals) std::signal(sig, SIG_DFL);
     Signals.reset();
-    close(SignalPipe[0]);
-    close(SignalPipe[1]);
-    SignalPipe[0] = SignalPipe[1] = -1;
+    CloseSignalPipe();
   }
 };
 
@@ -603,11 +579,7 @@ QtSurface::QtSurface(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 QtSurface::~QtSurface() { Shutdown(); }
 
-std::uint64_t QtSurface::TickCount() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-}
+std::uint64_t QtSurface::TickCount() { return MonotonicMs(); }
 
 bool QtSurface::WaitForInput(std::uint64_t timeoutMs, InputEvent* event) {
   State& s = *state_;

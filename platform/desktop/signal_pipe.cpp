@@ -74,7 +74,7 @@ void Install(int number, void (*handler)(int)) {
 
 }  // namespace
 
-bool OpenSignalPipe(std::initializer_list<int> others, void (*beforeDefault)()) {
+bool OpenSignalPipe(IgnoredCloseSignals ignored, std::initializer_list<int> others, void (*beforeDefault)()) {
   if (g_read >= 0 || others.size() > MostOthers) return false;
   int ends[2];
   if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return false;
@@ -84,9 +84,10 @@ bool OpenSignalPipe(std::initializer_list<int> others, void (*beforeDefault)()) 
   g_beforeDefault = beforeDefault;
   g_savedCount = 0;
   for (int s : CloseSignals) {
-    // A signal the program was started to ignore stays ignored.
     struct sigaction current {};
-    if (sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    if (ignored == IgnoredCloseSignals::StayIgnored && sigaction(s, nullptr, &current) == 0 &&
+        current.sa_handler == SIG_IGN)
+      continue;
     Install(s, OnCloseSignal);
   }
   for (int s : others) Install(s, OnOtherSignal);

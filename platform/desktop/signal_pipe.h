@@ -7,18 +7,26 @@
 // wide); its state is the only file-scope state here, in signal_pipe.cpp.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
 namespace platform {
 
-// Opens the pipe and installs the handlers: the close signals (one the
-// program was started to ignore stays ignored) and `others` (always). Close
-// signals not yet drained count up; at the third the program is not reading
-// its input, so `beforeDefault` (when given; it must be safe in a signal
-// handler) runs and the signal's default action is taken. False when the pipe
-// is open already or cannot be made; then nothing is installed.
-bool OpenSignalPipe(std::initializer_list<int> others, void (*beforeDefault)());
+// What becomes of a close signal the program was started to ignore: the
+// terminal leaves it ignored (started under nohup, only the terminal's
+// hang-up ends it); the desktop catches it all the same (a program started
+// in the background by a script has SIGINT ignored, and is still closed by
+// it).
+enum class IgnoredCloseSignals : std::uint8_t { StayIgnored, Caught };
+
+// Opens the pipe and installs the handlers: the close signals (those ignored
+// as `ignored` says) and `others` (always). Close signals not yet drained
+// count up; at the third the program is not reading its input, so
+// `beforeDefault` (when given; it must be safe in a signal handler) runs and
+// the signal's default action is taken. False when the pipe is open already
+// or cannot be made; then nothing is installed.
+bool OpenSignalPipe(IgnoredCloseSignals ignored, std::initializer_list<int> others, void (*beforeDefault)());
 
 // The read end, to poll or watch; -1 while the pipe is closed.
 int SignalPipeReadEnd();

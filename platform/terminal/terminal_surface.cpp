@@ -130,7 +130,7 @@ std::unique_ptr<TerminalSurface> TerminalSurface::Start() {
   if (!CanAddressCursor()) return nullptr;
   auto screen = std::make_unique<Screen>();
   // Our handlers go in first, so that ncurses leaves these signals to us.
-  if (!OpenSignalPipe({SIGWINCH}, RestoreTerminal)) return nullptr;
+  if (!OpenSignalPipe(IgnoredCloseSignals::StayIgnored, {SIGWINCH}, RestoreTerminal)) return nullptr;
   InstallFatalHandlers();
   screen->Terminal = newterm(nullptr, stdout, stdin);
   if (screen->Terminal == nullptr) {

@@ -1,7 +1,8 @@
 // The signal pipe: close signals and a surface's others arrive as bytes on
-// the pipe and are told apart when drained; an ignored signal stays ignored;
-// the earlier actions come back at the end; the third close signal nobody
-// drained takes the default action, after the surface's last word.
+// the pipe and are told apart when drained; an ignored close signal stays
+// ignored or is caught, as the surface asks; the earlier actions come back at
+// the end; the third close signal nobody drained takes the default action,
+// after the surface's last word.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -46,7 +47,7 @@ class SignalPipe : public ::testing::Test {
 };
 
 TEST_F(SignalPipe, SignalsArriveAsBytesAndAreToldApart) {
-  ASSERT_TRUE(OpenSignalPipe({SIGWINCH}, nullptr));
+  ASSERT_TRUE(OpenSignalPipe(IgnoredCloseSignals::StayIgnored, {SIGWINCH}, nullptr));
   const int readEnd = SignalPipeReadEnd();
   ASSERT_GE(readEnd, 0);
   EXPECT_FALSE(Readable(readEnd));
@@ -76,20 +77,27 @@ TEST_F(SignalPipe, SignalsArriveAsBytesAndAreToldApart) {
 }
 
 TEST_F(SignalPipe, OneAtATimeTheEarlierActionsBackAtTheEnd) {
-  std::signal(SIGHUP, SIG_IGN);  // as under nohup
-  std::signal(SIGTERM, SIG_DFL);
-  ASSERT_TRUE(OpenSignalPipe({}, nullptr));
-  EXPECT_FALSE(OpenSignalPipe({}, nullptr));
-  EXPECT_EQ(HandlerOf(SIGHUP), SIG_IGN);
-  EXPECT_NE(HandlerOf(SIGTERM), SIG_DFL);
-  EXPECT_EQ(HandlerOf(SIGWINCH), SIG_DFL);  // not asked for
-  CloseSignalPipe();
-  EXPECT_EQ(SignalPipeReadEnd(), -1);
-  EXPECT_EQ(HandlerOf(SIGHUP), SIG_IGN);
-  EXPECT_EQ(HandlerOf(SIGTERM), SIG_DFL);
-  EXPECT_TRUE(DrainSignalPipe().Others.empty());
-  CloseSignalPipe();  // again: nothing
-  ASSERT_TRUE(OpenSignalPipe({}, nullptr));  // and open once more
+  for (const IgnoredCloseSignals ignored : {IgnoredCloseSignals::StayIgnored, IgnoredCloseSignals::Caught}) {
+    const bool caught = ignored == IgnoredCloseSignals::Caught;
+    SCOPED_TRACE(caught ? "ignored ones caught" : "ignored ones left ignored");
+    std::signal(SIGHUP, SIG_IGN);  // as under nohup
+    std::signal(SIGTERM, SIG_DFL);
+    ASSERT_TRUE(OpenSignalPipe(ignored, {}, nullptr));
+    EXPECT_FALSE(OpenSignalPipe(ignored, {}, nullptr));
+    EXPECT_EQ(HandlerOf(SIGHUP) == SIG_IGN, !caught);
+    EXPECT_NE(HandlerOf(SIGTERM), SIG_DFL);
+    EXPECT_EQ(HandlerOf(SIGWINCH), SIG_DFL);  // not asked for
+    if (caught) {
+      ASSERT_EQ(std::raise(SIGHUP), 0);
+      EXPECT_TRUE(DrainSignalPipe().Close);
+    }
+    CloseSignalPipe();
+    EXPECT_EQ(SignalPipeReadEnd(), -1);
+    EXPECT_EQ(HandlerOf(SIGHUP), SIG_IGN);
+    EXPECT_EQ(HandlerOf(SIGTERM), SIG_DFL);
+    EXPECT_TRUE(DrainSignalPipe().Others.empty());
+    CloseSignalPipe();  // again: nothing
+  }
 }
 
 template <std::size_t N>
@@ -106,7 +114,7 @@ TEST_F(SignalPipe, TheThirdUnseenCloseSignalTakesTheDefaultAction) {
   EXPECT_EXIT(
       {
         std::signal(SIGINT, SIG_DFL);
-        if (!OpenSignalPipe({}, LastWord)) std::_Exit(3);
+        if (!OpenSignalPipe(IgnoredCloseSignals::StayIgnored, {}, LastWord)) std::_Exit(3);
         for (int i = 0; i < 3; ++i) {
           std::raise(SIGINT);
           std::raise(SIGINT);
