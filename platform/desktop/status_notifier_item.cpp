@@ -626,7 +626,11 @@ struct StatusNotifierItem::State {
   void Register() {
     QDBusMessage call = QDBusMessage::createMethodCall(WatcherService, WatcherPath, WatcherService,
                                                        QStringLiteral("RegisterStatusNotifierItem"));
-    call.setArguments({Service});
+    // Registered by the connection's unique name, with the item at its usual
+    // path: a host that is handed a well-known name also watches that name's
+    // owner, and one such host (a shell extension) drops an item whose owner
+    // it hears of while it is still reading the item's properties.
+    call.setArguments({Bus.baseService()});
     auto* pending = new QDBusPendingCallWatcher(Bus.asyncCall(call), &Context);
     QObject::connect(pending, &QDBusPendingCallWatcher::finished, &Context, [this](QDBusPendingCallWatcher* w) {
       Registered = !w->isError();

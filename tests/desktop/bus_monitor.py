@@ -156,7 +156,8 @@ def owner(name):
     bus = dbus.bus.BusConnection(os.environ["DBUS_SESSION_BUS_ADDRESS"])
     if not bus.name_has_owner(name):
         return 1
-    print(bus.get_name_owner(name))
+    # A unique name (an item registered by its connection) is its own owner.
+    print(name if name.startswith(":") else bus.get_name_owner(name))
     return 0
 
 

@@ -35,8 +35,8 @@ RegisteredStatusNotifierItems and end with status 1 on a failure, having
 said what failed. "layout" prints one line per entry, tab-separated: the
 entry's id, then "separator", or "entry", its label as shown (mnemonic marks
 taken out) and its icon: "-" for none, else "png WxH" and "alpha" when the
-picture has an alpha channel with clear pixels and opaque dark ones (it reads
-on a light and a dark menu), "no-alpha" otherwise.
+picture has an alpha channel with clear pixels and all others stand out 3:1
+on a white and on a dark menu, "no-alpha" otherwise.
 """
 import os
 import signal
@@ -373,8 +373,25 @@ def png_pixels(data):
     return width, height, channels, rows
 
 
+def luminance(rgb):
+    """Relative luminance of an sRGB colour (WCAG 2.x)."""
+    def linear(c):
+        c /= 255.0
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    hi, lo = max(a, b), min(a, b)
+    return (hi + 0.05) / (lo + 0.05)
+
+
 def picture_kind(data):
-    """ "png WxH alpha" / "png WxH no-alpha" for an entry's icon-data."""
+    """ "png WxH alpha" when an entry's icon-data has an alpha channel with
+    clear pixels, and every pixel that is not clear stands out at least 3:1
+    against a white menu and a dark one (#2B2B2B), composited on each; else
+    "png WxH no-alpha"."""
     decoded = png_pixels(data)
     if decoded is None:
         return "not-png"
@@ -382,10 +399,16 @@ def picture_kind(data):
     kind = "no-alpha"
     if channels in (2, 4):
         pixels = [p for row in rows for p in row]
-        lightness = (lambda p: p[0]) if channels == 2 else (lambda p: (299 * p[0] + 587 * p[1] + 114 * p[2]) // 1000)
+        rgb = (lambda p: (p[0],) * 3) if channels == 2 else (lambda p: p[:3])
         clear = any(p[-1] == 0 for p in pixels)
-        dark = any(p[-1] == 255 and lightness(p) < 128 for p in pixels)
-        if clear and dark:
+        shown = [p for p in pixels if p[-1] != 0]
+
+        def stands_out(p, background):
+            alpha = p[-1] / 255.0
+            over = tuple(alpha * c + (1 - alpha) * g for c, g in zip(rgb(p), background))
+            return contrast(luminance(over), luminance(background)) >= 3
+
+        if clear and shown and all(stands_out(p, (255,) * 3) and stands_out(p, (0x2B,) * 3) for p in shown):
             kind = "alpha"
     return "png %dx%d %s" % (width, height, kind)
 
