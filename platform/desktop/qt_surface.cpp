@@ -313,13 +313,28 @@ bool HasValue(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
+// The connection that found the X display open, kept until Qt has made its
+// own: an X server that resets when its last client leaves (one started
+// for this program alone, say) would otherwise reset as this one closes,
+// refuse Qt's connection made during the reset, and Qt would abort.
+xcb_connection_t* ProbeConnection = nullptr;
+
+void CloseProbeConnection() {
+  if (ProbeConnection != nullptr) xcb_disconnect(ProbeConnection);
+  ProbeConnection = nullptr;
+}
+
 // Whether the X display of DISPLAY accepts this user's connection.
 bool XDisplayOpens() {
   if (!HasValue("DISPLAY")) return false;
+  if (ProbeConnection != nullptr) return true;
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  const bool ok = connection != nullptr && xcb_connection_has_error(connection) == 0;
+  if (connection != nullptr && xcb_connection_has_error(connection) == 0) {
+    ProbeConnection = connection;
+    return true;
+  }
   if (connection != nullptr) xcb_disconnect(connection);
-  return ok;
+  return false;
 }
 
 // Whether the Wayland compositor of WAYLAND_DISPLAY listens on its socket.
@@ -780,6 +795,10 @@ void QtSurface::Shutdown() {
 
 std::unique_ptr<Surface> MakeDesktopSurface(int& argc, char** argv) {
   if (QCoreApplication::instance() != nullptr) return nullptr;
+  // Whatever the outcome, after Qt's connection (if any) is made.
+  struct ProbeCloser {
+    ~ProbeCloser() { CloseProbeConnection(); }
+  } probeCloser;
   if (!HasValue("DISPLAY") && !HasValue("WAYLAND_DISPLAY")) return nullptr;
   if (HasValue("QT_QPA_PLATFORM")) {
     if (!AnyPlatformStarts(std::getenv("QT_QPA_PLATFORM"))) return nullptr;

@@ -5,21 +5,17 @@
 #
 #   close_at_start_test.sh PATH-TO-selvara
 #
-# Exit 77 (skipped) when Xvfb, xdotool, xwininfo or xprop is not installed.
+# Exit 77 (skipped) when Xvfb, xdotool or xwininfo is not installed.
 set -u
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=x_session.sh
 source "$here/x_session.sh"
-need_tools Xvfb xdotool xwininfo xprop
+need_tools Xvfb xdotool xwininfo
 
 export TZ=UTC LC_ALL=C.UTF-8
 start_display
 start_bus
-# A client that stays connected: without one, the X server resets each time
-# a program of ours leaves, and the next one may find it not answering.
-xprop -root -spy >/dev/null 2>&1 &
-session_pids+=("$!")
 
 # close_at_box NAME SIGNAL BOX-TITLE [ARGUMENTS...]
 close_at_box() {
