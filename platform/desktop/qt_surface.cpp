@@ -70,10 +70,10 @@ constexpr int TrayIconSizes[] = {16, 22, 24, 32, 48};
 constexpr UINT MiddleButtonDown = 0x0207;
 
 // Whether a QApplication made here is alive and not yet let go by Shutdown,
-// and its X connection (null on Wayland).
-// (The warning may come from a thread of Qt's own.)
+// and its X connection (null on Wayland); read by Qt's messages, which may
+// come from a thread of Qt's own.
 std::atomic<bool> QtLive{false};
-xcb_connection_t* XConnection = nullptr;
+std::atomic<xcb_connection_t*> XConnection{nullptr};
 
 // Qt ends the process itself when its display goes away: it warns, then
 // calls exit(1) (or Xlib's exit, which is the same), whatever the program
@@ -92,10 +92,19 @@ xcb_connection_t* XConnection = nullptr;
 
 QtMessageHandler QtOwnMessages = nullptr;
 
+bool XConnectionBroken() {
+  xcb_connection_t* connection = XConnection;
+  return connection != nullptr && xcb_connection_has_error(connection) != 0;
+}
+
 void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   // "The X11 connection broke (error 1). Did the X11 server die?", or
-  // "The X11 connection broke: I/O error (code 1)" from Xlib's side.
-  if (type == QtWarningMsg && QtLive && message.startsWith(QLatin1String("The X11 connection broke")))
+  // "The X11 connection broke: I/O error (code 1)" from Xlib's side, or
+  // any other complaint once the connection is broken (a failed shared
+  // memory segment, as the server went while Qt was drawing): Qt is on
+  // its way to its exit.
+  if (QtLive && (XConnectionBroken() || (type == QtWarningMsg &&
+                                         message.startsWith(QLatin1String("The X11 connection broke")))))
     EndAsDisplayGone(true);
   if (QtOwnMessages != nullptr) QtOwnMessages(type, context, message);
 }
@@ -103,7 +112,7 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 // Run by exit: with Qt still live the exit did not come from the program's
 // own ExitProcess (which shuts the surface down first) but from Qt.
 void OnExit() {
-  if (QtLive) EndAsDisplayGone(XConnection != nullptr && xcb_connection_has_error(XConnection) != 0);
+  if (QtLive) EndAsDisplayGone(XConnectionBroken());
 }
 
 QString Text(const std::string& text) {
@@ -788,9 +797,9 @@ void QtSurface::Shutdown() {
   s.Pending.clear();
   // Let the display see the icons go before the connection closes.
   QCoreApplication::processEvents();
+  XConnection = nullptr;  // closed with the application
   s.App.reset();
   QtLive = false;
-  XConnection = nullptr;
 }
 
 std::unique_ptr<Surface> MakeDesktopSurface(int& argc, char** argv) {

@@ -23,16 +23,17 @@ export TZ=UTC LC_ALL=C.UTF-8
 gone_line='selvara: the display went away'
 start_bus
 
-# Ends this round's X server by its pid and, after SIGKILL, removes the
-# lock file and socket it could not remove itself (only when the lock names
-# that pid).
+# Ends this round's X server by its pid, then removes what it may have left
+# behind (after SIGKILL it cannot clean up): its lock file when the lock
+# names that pid, and its socket file when no server listens there any more.
 end_display() {
   local xvfb=$1 signal=$2 n=${DISPLAY#:}
   kill "-$signal" "$xvfb"
   wait_until 10 not_running "$xvfb" || { fail "Xvfb $xvfb did not end on SIG$signal"; kill -KILL "$xvfb"; }
   wait "$xvfb" 2>/dev/null
-  if [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$n-lock")" = "$xvfb" ]; then
-    rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
+  [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$n-lock")" = "$xvfb" ] && rm -f "/tmp/.X$n-lock"
+  if [ ! -e "/tmp/.X$n-lock" ] && ! grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null; then
+    rm -f "/tmp/.X11-unix/X$n"
   fi
 }
 
