@@ -10,8 +10,8 @@
 # showing its box, Exit removing the icon and ending the program with
 # status 0. The icon must be the program's own item on the watcher (not one
 # that xembedsniproxy makes of a docked window), and the pictures of its
-# menu entries must keep their transparency (a host with a dark menu shows
-# a picture without an alpha channel as a light square).
+# menu entries must have a clear background (a host with a dark menu shows
+# an opaque one as a light square).
 #
 #   full_desktop_test.sh SHELL MODE PATH-TO-selvara PATH-TO-selvara-status ARTIFACT-FOLDER
 #
@@ -181,9 +181,11 @@ own_item_registered() {
 }
 
 # The pictures of the menu's entries, as the program exports them: every
-# one a PNG with transparency (some pixels fully clear; a host with a dark
-# menu draws a picture without an alpha channel, whose background is the
-# bitmap's white, as a light square) that shows something.
+# one a PNG that shows something and whose background is clear. The
+# bitmaps are line drawings on white, half to four fifths of them white; at
+# least a third of each picture must be fully transparent. A picture
+# without an alpha channel, or with a light rim round every dark pixel,
+# shows on a dark menu as a light square.
 check_menu_pictures() {
   local folder=$session_dir/pictures id label pictures clear shown
   mkdir -p "$folder"
@@ -194,13 +196,13 @@ check_menu_pictures() {
     [ -n "$id" ] || continue
     clear='' shown=''
     read -r clear shown < <(convert "$folder/$id.png" -alpha extract -threshold 0 \
-      -format '%[fx:minima] %[fx:maxima]\n' info: 2>/dev/null)
+      -format '%[fx:1 - mean] %[fx:maxima]\n' info: 2>/dev/null)
     if [ -z "$shown" ]; then
       fail "the picture of the menu entry \"$label\" is not a PNG"
-    elif [ "$clear" != 0 ]; then
-      fail "the picture of the menu entry \"$label\" has no transparent pixel: a square on a dark menu"
     elif [ "$shown" != 1 ]; then
       fail "the picture of the menu entry \"$label\" shows nothing: it is transparent all over"
+    elif awk -v c="$clear" 'BEGIN { exit !(c < 1 / 3) }'; then
+      fail "the picture of the menu entry \"$label\" is only $clear transparent: a light square on a dark menu"
     fi
   done <<<"$pictures"
 }
