@@ -8,34 +8,24 @@
 #   no_display_test.sh PATH-TO-selvara
 #
 # Exit 77 (skipped) without tmux. The sessions run on a tmux server of
-# their own socket, which is killed at the end.
+# their own socket (tests/lib/tmux_session.sh), which is killed at the end.
 set -u
 program=$(realpath "$1")
-command -v tmux >/dev/null 2>&1 || { echo "SKIP: tmux is not installed"; exit 77; }
-unset TMUX
+here=$(dirname "$(realpath "$0")")
+source "$here/../lib/tmux_session.sh"
+tmux_need || exit 77
 
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/selvara-nodisplay-XXXXXX")
 chmod 700 "$runtime"
-server="selvara-nodisplay-$$"
-tm() { tmux -L "$server" -f /dev/null "$@"; }
-cleanup() { tm kill-server >/dev/null 2>&1; rm -rf "$runtime"; }
+tmux_session_start
+cleanup() { tmux_session_end; rm -rf "$runtime"; }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-screen() { tm capture-pane -p -t "$1"; }
 # Waits up to 10 s for a text on the screen of a window.
-wait_for() {
-  local window=$1 text=$2
-  for _ in $(seq 200); do
-    screen "$window" | grep -qF -- "$text" && return 0
-    sleep 0.05
-  done
-  fail "'$text' did not appear in $window"
-  screen "$window" | sed 's/^/    | /'
-  return 1
-}
+wait_for() { tmux_wait_for "$1" "$2" || { fail "'$2' did not appear in $1"; return 1; }; }
 
 # A display number with no server: neither its socket file, its lock file
 # nor its abstract socket exists.
@@ -50,16 +40,12 @@ free_display() {
 }
 
 tm new-session -d -s nodisplay -x 100 -y 40 -n idle "sleep 600"
-term=$(tm show-options -gv default-terminal)
 
 # One life in a fresh shell whose environment is the given settings only.
 life() {
   local window=$1
   shift
-  tm new-window -d -n "$window" \
-    "env -i HOME=${HOME:-/tmp} PATH=/usr/bin:/bin TERM=$term XDG_RUNTIME_DIR=$runtime TZ=UTC LC_ALL=C.UTF-8 $* bash --norc --noprofile"
-  tm send-keys -t "$window" "PS1='ready> '" Enter
-  wait_for "$window" "ready>" || return
+  tmux_start_shell "$window" "XDG_RUNTIME_DIR=$runtime TZ=UTC LC_ALL=C.UTF-8" "$@" || { fail "$window: no shell"; return; }
   tm send-keys -t "$window" "echo \"display=[\$DISPLAY] wayland=[\$WAYLAND_DISPLAY]\"; '$program'; echo \"ended with \$?\"" Enter
   wait_for "$window" "Location" && wait_for "$window" "Harlsend 55.03N 1.25W" || return
   tm send-keys -t "$window" Enter

@@ -9,27 +9,28 @@
 #   terminal_surface_test.sh DEMO HELPFILE
 #
 # Exit status 77 (skipped) without tmux. Every session runs on a tmux server
-# of its own socket, which is killed at the end.
+# of its own socket (tests/lib/tmux_session.sh), which is killed at the end.
 set -u
 
 demo=$1
 helpfile=$2
-command -v tmux >/dev/null 2>&1 || { echo "tmux not found: skipped"; exit 77; }
-unset TMUX
+here=$(dirname "$(realpath "$0")")
+source "$here/../lib/tmux_session.sh"
+tmux_need || exit 77
 
-socket=selvara-test-$$
 work=$(mktemp -d)
-tm() { tmux -L "$socket" -f /dev/null "$@"; }
+tmux_session_start
 cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"
+  tmux_session_end
   rm -rf "$work"
 }
 trap cleanup EXIT
 trap "exit 1" INT TERM HUP
 
 # Every wait polls at most 5 s, and all of them together at most 90 s.
-deadline=$((SECONDS + 90))
+tmux_timeout=5
+tmux_deadline=$((SECONDS + 90))
+deadline=$tmux_deadline
 failures=0
 fail() {
   echo "FAIL: $*"
@@ -51,30 +52,12 @@ EOF
 
 # start NAME LOCALE [TERM]
 start() { tm new-session -d -s "$1" -x 100 -y 40 "bash $work/run.sh $*"; }
-screen() { tm capture-pane -p -t "$1" ${2:+"$2"}; }
 
 # wait_for NAME TEXT: polls the screen until it shows TEXT.
-wait_for() {
-  local i
-  for ((i = 0; i < 100 && SECONDS < deadline; i++)); do
-    screen "$1" | grep -qF -- "$2" && return 0
-    sleep 0.05
-  done
-  echo "--- $1 never showed: $2"
-  screen "$1"
-  return 1
-}
+wait_for() { tmux_wait_for "$1" "$2"; }
 
 # wait_gone NAME TEXT: polls until the screen no longer shows TEXT.
-wait_gone() {
-  local i
-  for ((i = 0; i < 100 && SECONDS < deadline; i++)); do
-    screen "$1" | grep -qF -- "$2" || return 0
-    sleep 0.05
-  done
-  echo "--- $1 kept showing: $2"
-  return 1
-}
+wait_gone() { tmux_wait_gone "$1" "$2"; }
 
 # wait_match NAME REGEX: polls the screen with its attributes (escape
 # sequences) until it matches the extended regular expression.

@@ -9,41 +9,27 @@
 #   terminal_e2e_test.sh PATH-TO-selvara
 #
 # Exit 77 (skipped) without tmux. Every session runs on a private tmux
-# server, which is killed at the end.
+# server (tests/lib/tmux_session.sh), which is killed at the end.
 set -u
 program=$1
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
+here=$(dirname "$(realpath "$0")")
+source "$here/../lib/tmux_session.sh"
+tmux_need || exit 77
 
 runtime=$(mktemp -d /tmp/selvara-e2e-XXXXXX)
 chmod 700 "$runtime"
-server="selvara-e2e-$$"
-tm() { tmux -L "$server" "$@"; }
+tmux_session_start
 cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$server"
+  tmux_session_end
   rm -rf "$runtime"
 }
 trap cleanup EXIT
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-screen() { tm capture-pane -p -t "$1"; }
 # Waits up to 10 s for a text on the screen of a window.
-wait_for() {
-  local window=$1 text=$2
-  for _ in $(seq 100); do
-    screen "$window" | grep -qF -- "$text" && return 0
-    sleep 0.1
-  done
-  fail "'$text' did not appear in $window"
-  screen "$window" | sed 's/^/    | /'
-  return 1
-}
-start_shell() {
-  tm new-window -d -n "$1" "env -i HOME=${HOME:-/tmp} PATH=/usr/bin:/bin TERM=$term XDG_RUNTIME_DIR=$runtime TZ=UTC LC_ALL=C.UTF-8 bash --norc --noprofile"
-  tm send-keys -t "$1" "PS1='ready> '" Enter
-  wait_for "$1" "ready>"
-}
+wait_for() { tmux_wait_for "$1" "$2" || { fail "'$2' did not appear in $1"; return 1; }; }
+start_shell() { tmux_start_shell "$1" "XDG_RUNTIME_DIR=$runtime TZ=UTC LC_ALL=C.UTF-8" || fail "no shell in $1"; }
 
 tm new-session -d -s e2e -x 110 -y 45 -n idle "sleep 600"
 term=$(tm show-options -gv default-terminal)
