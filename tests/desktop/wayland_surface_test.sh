@@ -18,8 +18,8 @@ set -u
 program=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wayland_session.sh"
+source "$here/../lib/tmux_session.sh"
 wl_need_tools tmux
-unset TMUX
 
 wl_setup "$program"
 wl_start_sway
@@ -42,8 +42,9 @@ give_up() {
 # sanitized program that ends in time to tell its status).
 printf 'set -g remain-on-exit on\nset -g status off\n' >"$session_dir/tmux.conf"
 chown "$wl_uid:$wl_gid" "$session_dir/tmux.conf"
-tm() { as_user tmux -S "$runtime/tmux" -f "$session_dir/tmux.conf" "$@"; }
-pane_text() { tm capture-pane -p -t wl 2>/dev/null; }
+tmux_as=(as_user)
+tmux_session_start "$session_dir/tmux.conf" "$runtime"
+pane_text() { screen wl 2>/dev/null; }
 pane_value() { tm display-message -p -t wl "$1" 2>/dev/null; }
 status_file=$session_dir/out/status
 shell_pid=$(tm new-session -d -s wl -x 100 -y 30 -P -F '#{pane_pid}' \

@@ -3,12 +3,15 @@
 #
 #   source "$here/../lib/tmux_session.sh"
 #   tmux_need || exit 77          # prints "SKIP: tmux is not installed"
-#   tmux_session_start [CONFIG]   # a private server; CONFIG defaults to none
+#   tmux_session_start [CONFIG [FOLDER]]  # a private server; no CONFIG file
 #   trap tmux_session_end EXIT    # or call it from the script's own cleanup
 #
 # The server listens on a socket in a folder of its own (never the user's
 # default server, never another script's), and tmux_session_end kills only
-# that server and removes only that folder. Every wait polls the screen every
+# that server and removes only that folder. Given a FOLDER of the caller's
+# (a runtime folder), the socket is FOLDER/tmux and only it is removed.
+# A script that runs tmux as another user sets tmux_as to the command
+# prefix that does so (tmux_as=(as_user)) before the first tm. Every wait polls the screen every
 # $tmux_poll seconds, for at most $tmux_timeout seconds (10 unless set), and
 # never past $tmux_deadline (a value of $SECONDS) when a script sets one.
 #
@@ -26,8 +29,10 @@
 tmux_poll=0.05
 : "${tmux_timeout:=10}"
 tmux_dir=
+tmux_own_dir=
 tmux_socket=
 tmux_config=/dev/null
+tmux_as=()
 
 tmux_need() {
   command -v tmux >/dev/null 2>&1 && return 0
@@ -38,19 +43,25 @@ tmux_need() {
 tmux_session_start() {
   unset TMUX
   tmux_config=${1:-/dev/null}
-  tmux_dir=$(mktemp -d "${TMPDIR:-/tmp}/selvara-tmux-XXXXXX") || return 1
-  chmod 700 "$tmux_dir"
-  tmux_socket=$tmux_dir/socket
+  if [ -n "${2:-}" ]; then
+    tmux_dir=$2 tmux_own_dir=
+    tmux_socket=$tmux_dir/tmux
+  else
+    tmux_dir=$(mktemp -d "${TMPDIR:-/tmp}/selvara-tmux-XXXXXX") || return 1
+    tmux_own_dir=yes
+    chmod 700 "$tmux_dir"
+    tmux_socket=$tmux_dir/socket
+  fi
 }
 
 # The server's descriptors stay its own: fd 9 (a lock some scripts hold) is
 # closed for it.
-tm() { tmux -S "$tmux_socket" -f "$tmux_config" "$@" 9>&-; }
+tm() { "${tmux_as[@]}" tmux -S "$tmux_socket" -f "$tmux_config" "$@" 9>&-; }
 
 tmux_session_end() {
   [ -n "$tmux_dir" ] || return 0
   [ -S "$tmux_socket" ] && tm kill-server >/dev/null 2>&1
-  rm -rf "$tmux_dir"
+  if [ -n "$tmux_own_dir" ]; then rm -rf "$tmux_dir"; else rm -f "$tmux_socket"; fi
   tmux_dir=
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The single-instance guard of the tray program against another local user,
 # and copies started one after another and in races, each copy the real
-# program on the terminal surface in a private tmux server.
+# program on the terminal surface in a private tmux server
+# (tests/lib/tmux_session.sh).
 #
 #   instance_guard_test.sh PATH-TO-selvara
 #
@@ -54,8 +55,9 @@ as_other() { setpriv --reuid="$other_uid" --regid="$(id -g selvara-other)" --ini
 work=$(mktemp -d /tmp/selvara-guard-XXXXXX)
 chmod 755 "$work"
 victim_tmp=/tmp/selvara-$victim_uid
-server="selvara-guard-$$"
-tm() { tmux -L "$server" "$@" 9>&-; }
+here=$(dirname "$(realpath "$0")")
+source "$here/../lib/tmux_session.sh"
+tmux_session_start
 holders=()
 cleanup() {
   # Copies still running (after a failure) end with their terminal, or are
@@ -64,7 +66,7 @@ cleanup() {
   for pane in $(tm list-panes -a -F '#{pane_pid}' 2>/dev/null); do
     for pid in $(ps -o pid= --ppid "$pane"); do kill -KILL "$pid" 2>/dev/null; done
   done
-  tm kill-server >/dev/null 2>&1
+  tmux_session_end
   for pid in "${holders[@]}"; do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$work" "$victim_tmp"
@@ -194,7 +196,7 @@ try_setup() {
   before=$(snapshot "${trapped[@]}")
   if ! start_running "$a" "$runtime" "$home"; then
     fail "$label: the victim's copy did not reach its window"
-    tm capture-pane -p -t "$a" 2>/dev/null | sed 's/^/    | /'
+    screen "$a" 2>/dev/null | sed 's/^/    | /'
     return
   fi
   launch "$b" "$runtime" "$home"
@@ -298,7 +300,7 @@ lay_trap file "$victim_tmp"
 setups=$((setups + 1))
 if start_running onterm - "$no_home" terminal; then
   stop onterm
-  for _ in $(seq 250); do tm capture-pane -p -t onterm | grep -qx ended && break; sleep 0.02; done
+  for _ in $(seq 100); do screen onterm | grep -qx ended && break; sleep "$tmux_poll"; done
   if [ "$(tm capture-pane -p -J -t onterm | grep -c "runs without the single-instance guard")" = 1 ]; then
     said_off=$((said_off + 1))
   else
