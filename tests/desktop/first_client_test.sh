@@ -13,8 +13,8 @@
 set -u
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=x_session.sh
-source "$here/x_session.sh"
+# shellcheck source=../lib/x_session.sh
+source "$here/../lib/x_session.sh"
 need_tools Xvfb xdotool
 export TZ=UTC LC_ALL=C.UTF-8
 start_bus

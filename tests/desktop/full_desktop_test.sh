@@ -31,8 +31,8 @@ program=$3
 status_program=$4
 artifacts=$5
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=x_session.sh
-source "$here/x_session.sh"
+# shellcheck source=../lib/x_session.sh
+source "$here/../lib/x_session.sh"
 # shellcheck source=panel_session.sh
 source "$here/panel_session.sh"
 need_tools Xvfb dbus-daemon dbus-update-activation-environment xdotool xwininfo xprop import convert

@@ -11,8 +11,8 @@
 set -u
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=x_session.sh
-source "$here/x_session.sh"
+# shellcheck source=../lib/x_session.sh
+source "$here/../lib/x_session.sh"
 need_tools Xvfb trayer xdotool xwininfo
 
 trace=$session_dir/trace

@@ -1,4 +1,4 @@
-# Sourced after x_session.sh by the scripts that run a real desktop panel
+# Sourced after tests/lib/x_session.sh by the scripts that run a real desktop panel
 # (xfce4-panel, lxqt-panel) as the notification area: a private home and
 # configuration folder for the panel, a monitor of the session bus
 # (bus_monitor.py), the tray program started and its Location box closed,

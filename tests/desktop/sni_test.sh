@@ -28,8 +28,8 @@ program=$1
 status_program=$2
 resources=$3
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=x_session.sh
-source "$here/x_session.sh"
+# shellcheck source=../lib/x_session.sh
+source "$here/../lib/x_session.sh"
 need_tools dbus-daemon Xvfb trayer xdotool xwininfo
 python=/usr/bin/python3
 "$python" -c 'import dbus, dbus.mainloop.glib, dbus.service; from gi.repository import GLib' 2>/dev/null ||

@@ -12,10 +12,10 @@
 # user cannot read and that a status bar finds them on PATH by name.
 #
 # Every process is recorded in session_pids and ended by its pid at exit
-# (x_session.sh), and the private folder is removed.
+# (tests/lib/x_session.sh), and the private folder is removed.
 
 wl_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-TMPDIR=/tmp source "$wl_here/x_session.sh"
+TMPDIR=/tmp source "$wl_here/../lib/x_session.sh"
 python=/usr/bin/python3
 wl_user=selvara-wl
 

@@ -18,8 +18,8 @@ program=$1
 status_program=$2
 artifacts=$3
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=x_session.sh
-source "$here/x_session.sh"
+# shellcheck source=../lib/x_session.sh
+source "$here/../lib/x_session.sh"
 need_tools Xvfb trayer xdotool xwininfo import convert
 
 trace=$session_dir/trace

@@ -30,8 +30,8 @@ program=$2
 status_program=$3
 artifacts=$4
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=x_session.sh
-source "$here/x_session.sh"
+# shellcheck source=../lib/x_session.sh
+source "$here/../lib/x_session.sh"
 # shellcheck source=panel_session.sh
 source "$here/panel_session.sh"
 need_tools Xvfb dbus-daemon xfce4-panel xfconf-query xdotool xwininfo import convert
