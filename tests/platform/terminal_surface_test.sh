@@ -30,7 +30,6 @@ trap "exit 1" INT TERM HUP
 # Every wait polls at most 5 s, and all of them together at most 90 s.
 tmux_timeout=5
 tmux_deadline=$((SECONDS + 90))
-deadline=$tmux_deadline
 failures=0
 fail() {
   echo "FAIL: $*"
@@ -62,11 +61,12 @@ wait_gone() { tmux_wait_gone "$1" "$2"; }
 # wait_match NAME REGEX: polls the screen with its attributes (escape
 # sequences) until it matches the extended regular expression.
 wait_match() {
-  local i text
-  for ((i = 0; i < 100 && SECONDS < deadline; i++)); do
+  local i n text
+  n=$(tmux_polls)
+  for ((i = 0; i < n && SECONDS < tmux_deadline; i++)); do
     text=$(screen "$1" -e)
     [[ $text =~ $2 ]] && return 0
-    sleep 0.05
+    sleep "$tmux_poll"
   done
   echo "--- $1 never matched the pattern"
   screen "$1" -e | cat -v
@@ -75,10 +75,11 @@ wait_match() {
 
 # wait_log NAME LINE: polls the session's log until it holds the line.
 wait_log() {
-  local i
-  for ((i = 0; i < 100 && SECONDS < deadline; i++)); do
+  local i n
+  n=$(tmux_polls)
+  for ((i = 0; i < n && SECONDS < tmux_deadline; i++)); do
     grep -qxF -- "$2" "$work/$1.log" 2>/dev/null && return 0
-    sleep 0.05
+    sleep "$tmux_poll"
   done
   echo "--- $1's log never had: $2"
   cat "$work/$1.log" 2>/dev/null
