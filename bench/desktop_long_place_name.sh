@@ -11,8 +11,8 @@ program=$1
 shift
 [ $# -gt 0 ] || set -- 1000 100000 1000000
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=../tests/desktop/x_session.sh
-source "$here/../tests/desktop/x_session.sh"
+# shellcheck source=../tests/lib/x_session.sh
+source "$here/../tests/lib/x_session.sh"
 need_tools Xvfb xdotool xwininfo
 export TZ=UTC LC_ALL=C.UTF-8
 start_display

@@ -18,8 +18,8 @@
 set -u
 build=${1:+$(realpath "$1")}
 cd "$(dirname "$0")/.." || exit 1
-# shellcheck source=tests/desktop/x_session.sh
-source tests/desktop/x_session.sh
+# shellcheck source=tests/lib/x_session.sh
+source tests/lib/x_session.sh
 need_tools Xvfb trayer xdotool xwininfo
 
 if [ -z "$build" ]; then

@@ -24,8 +24,8 @@ program=${1:+$(realpath "$1")}
 exports=${2:-2000}
 popups=${3:-300}
 cd "$(dirname "$0")/.." || exit 1
-# shellcheck source=tests/desktop/x_session.sh
-source tests/desktop/x_session.sh
+# shellcheck source=tests/lib/x_session.sh
+source tests/lib/x_session.sh
 need_tools Xvfb xdotool xwininfo dbus-daemon
 python=/usr/bin/python3
 "$python" -c 'import dbus, dbus.mainloop.glib; from gi.repository import GLib' 2>/dev/null ||

@@ -66,8 +66,11 @@ wait_exit() {
   return 0
 }
 
+# A display number is taken when a server holds its lock or listens on its
+# socket; a socket file that nothing listens on is what a server that was
+# killed left behind, and Xvfb replaces it.
 display_taken() {
-  [ -e "/tmp/.X11-unix/X$1" ] || [ -e "/tmp/.X$1-lock" ] || grep -q "@/tmp/.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
+  [ -e "/tmp/.X$1-lock" ] || grep -qE " @?/tmp/.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
 }
 
 # Whether the Xvfb of that pid wrote its number or ended.
