@@ -18,7 +18,7 @@
 #include "tray/tray.h"
 
 #ifdef SELVARA_HAVE_DESKTOP_SURFACE
-#include "platform/desktop/qt_surface.h"
+#include "platform/qt/qt_surface.h"
 #endif
 
 namespace {

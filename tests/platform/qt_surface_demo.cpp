@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/qt_surface.h"
+#include "platform/qt/qt_surface.h"
 #include "platform/desktop/resources.h"
 #include "platform/desktop/surface.h"
 

@@ -6,26 +6,21 @@
 // D-Bus draws the icon's menu itself from the entries the item exports,
 // which the core keeps current (MenuExported, ExportMenu); on XEmbed the
 // surface pops up its own menu.
-#include "platform/desktop/qt_surface.h"
+#include "platform/qt/qt_surface.h"
 
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 #include <QIcon>
-#include <QIconEngine>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -49,22 +44,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <map>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "platform/desktop/monotonic_clock.h"
 #include "platform/desktop/signal_pipe.h"
-#include "platform/desktop/status_notifier_item.h"
+#include "platform/qt/display_probe.h"
+#include "platform/qt/entry_pictures.h"
+#include "platform/qt/picture_icon.h"
+#include "platform/qt/status_notifier_item.h"
 
 namespace platform {
 
 namespace {
-
-// The sizes a tray icon offers to desktops that take ready pixmaps.
-constexpr int TrayIconSizes[] = {16, 22, 24, 32, 48};
 
 // WM_MBUTTONDOWN, for a middle press on the icon.
 constexpr UINT MiddleButtonDown = 0x0207;
@@ -119,65 +112,6 @@ QString Text(const std::string& text) {
   return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QImage ImageOf(const Picture& picture) {
-  QImage image(picture.Width, picture.Height, QImage::Format_ARGB32);
-  for (int y = 0; y < picture.Height; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-    for (int x = 0; x < picture.Width; ++x) row[x] = picture.At(x, y);
-  }
-  return image;
-}
-
-// A tray icon drawn from its picture at whatever size the desktop asks, by
-// nearest neighbour, so that it stays crisp at every size and not only at
-// the listed ones (which are what a desktop asking for ready pixmaps gets).
-class PictureIconEngine final : public QIconEngine {
- public:
-  explicit PictureIconEngine(const Picture* picture) {
-    if (picture != nullptr && picture->Width > 0 && picture->Height > 0) picture_ = *picture;
-  }
-
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
-    const int side = std::min(rect.width(), rect.height());
-    if (side <= 0) return;
-    const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
-    QPixmap drawn = Draw(static_cast<int>(side * ratio));
-    drawn.setDevicePixelRatio(ratio);
-    painter->drawPixmap(QRect(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side, side),
-                        drawn);
-  }
-  QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
-    return Draw(std::min(size.width(), size.height()));
-  }
-  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
-    const int side = std::min(size.width(), size.height());
-    return QSize(side, side);
-  }
-  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
-    QList<QSize> sizes;
-    for (const int size : TrayIconSizes) sizes.append(QSize(size, size));
-    return sizes;
-  }
-  QIconEngine* clone() const override { return new PictureIconEngine(*this); }
-  QString key() const override { return QStringLiteral("SelvaraPicture"); }
-
- private:
-  // No picture: a clear square still holds the icon's place and its input.
-  QPixmap Draw(int side) const {
-    if (side <= 0) return QPixmap();
-    if (picture_.Width == 0) {
-      QPixmap clear(side, side);
-      clear.fill(Qt::transparent);
-      return clear;
-    }
-    return QPixmap::fromImage(ImageOf(ScalePicture(picture_, side, side)));
-  }
-
-  Picture picture_;
-};
-
-QIcon TrayIconOf(const Picture* picture) { return QIcon(new PictureIconEngine(picture)); }
-
 // Above this many characters a box's text is shown in a scrolling view
 // instead of a message box's label: the label lays its wrapped text out
 // anew for every size the layout tries, which for a place name of a
@@ -225,71 +159,6 @@ std::unique_ptr<QDialog> LongTextBox(const QString& caption, bool errorIcon, QPl
   return dialog;
 }
 
-// A menu entry's picture as a menu draws it. The bitmaps are black line
-// drawings on white: the white (and anything near it) becomes transparent and
-// the drawing takes the colour glyph, so that it reads on the menu's own
-// background, light or dark.
-QImage EntryImageOf(const Picture& picture, QRgb glyph) {
-  const int w = picture.Width;
-  const int h = picture.Height;
-  auto lightness = [](std::uint32_t argb) {
-    return (299 * ((argb >> 16) & 0xFF) + 587 * ((argb >> 8) & 0xFF) + 114 * (argb & 0xFF)) / 1000;
-  };
-  std::vector<std::uint32_t> out(picture.Pixels.size(), 0);
-  for (std::size_t i = 0; i < picture.Pixels.size(); ++i) {
-    const std::uint32_t argb = picture.Pixels[i];
-    if ((argb >> 24) == 0 || lightness(argb) >= 192) continue;
-    out[i] = (argb & 0xFF000000u) | (glyph & 0x00FFFFFFu);
-  }
-  QImage image(w, h, QImage::Format_ARGB32);
-  for (int y = 0; y < h; ++y)
-    std::memcpy(image.scanLine(y), &out[static_cast<std::size_t>(y * w)], static_cast<std::size_t>(w) * 4);
-  return image;
-}
-
-// The colour of the drawing in an exported menu, whose background the host
-// chooses: a grey with a contrast of at least 3:1 against white and light
-// menus (3.4:1 on #FFFFFF) as against dark ones (4.2:1 on #2B2B2B, 3.6:1 on
-// #383838).
-constexpr QRgb ExportedGlyph = 0xFF8C8C8Cu;
-
-// The entry pictures, made once per picture and kept: the program loads its
-// bitmaps anew for every menu (and, for an exported menu, every second), and
-// a new icon each time would grow Qt's pixmap cache with every opening.
-class EntryPictures {
- public:
-  struct Made {
-    QIcon Icon;      // for a menu drawn here
-    QByteArray Png;  // for an exported menu
-  };
-
-  const Made* Find(const Picture* picture) {
-    if (picture == nullptr || picture->Width <= 0 || picture->Height <= 0) return nullptr;
-    Key key{picture->Width, picture->Height, picture->Pixels};
-    auto it = made_.find(key);
-    if (it != made_.end()) return &it->second;
-    // A program that shows ever new pictures would fill this: start over.
-    if (made_.size() >= 64) made_.clear();
-    // In a menu drawn here the drawing takes the menu's text colour.
-    const QRgb text = QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText).rgba();
-    Made made{QIcon(QPixmap::fromImage(EntryImageOf(*picture, text))), QByteArray()};
-    QBuffer buffer(&made.Png);
-    buffer.open(QIODevice::WriteOnly);
-    EntryImageOf(*picture, ExportedGlyph).save(&buffer, "PNG");
-    return &made_.emplace(std::move(key), std::move(made)).first->second;
-  }
-
- private:
-  struct Key {
-    int Width, Height;
-    std::vector<std::uint32_t> Pixels;
-    bool operator<(const Key& o) const {
-      return std::tie(Width, Height, Pixels) < std::tie(o.Width, o.Height, o.Pixels);
-    }
-  };
-  std::map<Key, Made> made_;
-};
-
 // Lets a popup menu's entries be chosen with the left button only: a
 // release of another button on an entry does nothing.
 class LeftButtonOnly final : public QObject {
@@ -306,82 +175,6 @@ class LeftButtonOnly final : public QObject {
     return QObject::eventFilter(watched, event);
   }
 };
-
-// Whether a platform plugin of that file-name prefix ("libqxcb") is where
-// Qt looks for plugins; without it Qt would stop the process.
-bool PluginPresent(const QString& prefix) {
-  for (const QString& folder : QCoreApplication::libraryPaths()) {
-    const QDir platforms(folder + QStringLiteral("/platforms"));
-    if (!platforms.entryList({prefix + QStringLiteral("*.so")}, QDir::Files).isEmpty()) return true;
-  }
-  return false;
-}
-
-bool HasValue(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
-
-// The connection that found the X display open, kept until Qt has made its
-// own: an X server that resets when its last client leaves (one started
-// for this program alone, say) would otherwise reset as this one closes,
-// refuse Qt's connection made during the reset, and Qt would abort.
-xcb_connection_t* ProbeConnection = nullptr;
-
-void CloseProbeConnection() {
-  if (ProbeConnection != nullptr) xcb_disconnect(ProbeConnection);
-  ProbeConnection = nullptr;
-}
-
-// Whether the X display of DISPLAY accepts this user's connection.
-bool XDisplayOpens() {
-  if (!HasValue("DISPLAY")) return false;
-  if (ProbeConnection != nullptr) return true;
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  if (connection != nullptr && xcb_connection_has_error(connection) == 0) {
-    ProbeConnection = connection;
-    return true;
-  }
-  if (connection != nullptr) xcb_disconnect(connection);
-  return false;
-}
-
-// Whether the Wayland compositor of WAYLAND_DISPLAY listens on its socket.
-bool WaylandReachable() {
-  if (!HasValue("WAYLAND_DISPLAY")) return false;
-  std::string path = std::getenv("WAYLAND_DISPLAY");
-  if (path.front() != '/') {
-    if (!HasValue("XDG_RUNTIME_DIR")) return false;
-    path = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + path;
-  }
-  sockaddr_un address{};
-  if (path.size() >= sizeof address.sun_path) return false;
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  return ok;
-}
-
-bool XcbUsable() { return XDisplayOpens() && PluginPresent(QStringLiteral("libqxcb")); }
-bool WaylandUsable() { return WaylandReachable() && PluginPresent(QStringLiteral("libqwayland")); }
-
-// Whether at least one entry of a platform list ("wayland;xcb", entries
-// perhaps with ":options") can start. Platforms other than X11 and Wayland
-// are the user's own choice and taken as they are.
-bool AnyPlatformStarts(const std::string& list) {
-  std::size_t from = 0;
-  while (from <= list.size()) {
-    const std::size_t end = std::min(list.find(';', from), list.size());
-    const std::string entry = list.substr(from, end - from);
-    const std::string name = entry.substr(0, entry.find(':'));
-    if (name == "xcb" ? XcbUsable() : name.rfind("wayland", 0) == 0 ? WaylandUsable() : !name.empty()) return true;
-    from = end + 1;
-  }
-  return false;
-}
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 // D-Bus module: one virtual object for the item, one for the menu, each
 // replying to its interface, to org.freedesktop.DBus.Properties and to
 // introspection.
-#include "platform/desktop/status_notifier_item.h"
+#include "platform/qt/status_notifier_item.h"
 
 #include <unistd.h>
 
