@@ -4,27 +4,25 @@
 // through the surface.
 #include "platform/desktop/user32.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "platform/desktop/help_file.h"
 #include "platform/desktop/instance_identity.h"
 #include "platform/desktop/last_resort.h"
 #include "platform/desktop/resources.h"
 #include "platform/desktop/surface.h"
+#include "platform/desktop/trace.h"
 
 namespace platform {
 
@@ -107,68 +105,6 @@ Desktop& State() {
 }
 
 std::uint32_t NewHandle() { return State().NextHandle++; }
-
-std::uint64_t Ticks();
-
-// The file named by SELVARA_TRACE, where every call is written as one line
-// (for looking into a running program and for end-to-end tests), or null.
-std::FILE* TraceFile() {
-  static std::FILE* file = [] {
-    const char* path = std::getenv("SELVARA_TRACE");
-    return path != nullptr && path[0] != '\0' ? std::fopen(path, "a") : nullptr;
-  }();
-  return file;
-}
-
-// Records a call on a surface that keeps such a record, and in the trace file.
-template <typename... Parts>
-void Trace(const Parts&... parts) {
-  Surface* s = State().TheSurface.get();
-  const bool recording = s != nullptr && s->Recording();
-  std::FILE* file = TraceFile();
-  if (!recording && file == nullptr) return;
-  std::ostringstream line;
-  (line << ... << parts);
-  if (recording) s->Record(line.str());
-  if (file != nullptr) {
-    std::string text = line.str();
-    for (std::size_t i = 0; (i = text.find('\n', i)) != std::string::npos; i += 2) text.replace(i, 1, "\\n");
-    std::fprintf(file, "%llu %s\n", static_cast<unsigned long long>(Ticks()), text.c_str());
-    std::fflush(file);
-  }
-}
-
-// The value of an argument or result in the record of calls.
-CallValue Value(LPCSTR text) { return text == nullptr ? CallValue{} : CallValue{std::string(text)}; }
-CallValue Value(const std::string& text) { return CallValue{text}; }
-template <typename T>
-  requires std::is_integral_v<T> || std::is_enum_v<T>
-CallValue Value(T number) {
-  return CallValue{static_cast<std::int64_t>(number)};
-}
-
-// Gives a recording surface the call as values as it starts; Returns gives
-// it the call's result as the call returns it.
-class CallRecord {
- public:
-  CallRecord(const char* name, std::vector<CallValue> args) {
-    Surface* s = State().TheSurface.get();
-    if (s == nullptr || !s->Recording()) return;
-    surface_ = s;
-    id_ = s->RecordCall(Call{name, std::move(args), std::nullopt});
-  }
-  template <typename T>
-  T Returns(T result) const {
-    if (surface_ != nullptr && surface_ == State().TheSurface.get()) surface_->RecordResult(id_, Value(result));
-    return result;
-  }
-
- private:
-  Surface* surface_ = nullptr;
-  std::size_t id_ = 0;
-};
-
-std::string Quoted(LPCSTR text) { return text == nullptr ? std::string("null") : "\"" + std::string(text) + "\""; }
 
 WindowRecord* FindWindowRecord(HWND window) {
   auto it = State().Windows.find(window);
@@ -329,33 +265,6 @@ const Picture* PictureOfBitmap(HBITMAP bitmap) {
 
 std::string TipText(const NOTIFYICONDATAA& data) {
   return std::string(data.szTip, strnlen(data.szTip, sizeof data.szTip));
-}
-
-std::string ExecutableFolder() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  std::string p(path, static_cast<std::size_t>(n));
-  return p.substr(0, p.find_last_of('/'));
-}
-
-// The help file of that name (a name alone, no path): beside the program,
-// in the share folder of its installation, or in the system's.
-HelpView FindHelp(const std::string& name) {
-  HelpView view{name, std::string(), false};
-  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return view;
-  const std::string here = ExecutableFolder();
-  const std::string folders[] = {here, here + "/../share/selvara", "/usr/local/share/selvara", "/usr/share/selvara"};
-  for (const std::string& folder : folders) {
-    std::ifstream in(folder + "/" + name);
-    if (!in) continue;
-    std::ostringstream text;
-    text << in.rdbuf();
-    view.Text = text.str();
-    view.Found = true;
-    break;
-  }
-  return view;
 }
 
 }  // namespace

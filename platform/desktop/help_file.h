@@ -1,0 +1,15 @@
+// The help files: where the program finds them.
+#pragma once
+
+#include <string>
+
+#include "platform/desktop/surface.h"
+
+namespace platform {
+
+// The help file of that name (a name alone, no path): beside the program,
+// in the share folder of its installation, or in the system's. A name with
+// a slash, "." or ".." is not looked for and is not found.
+HelpView FindHelp(const std::string& name);
+
+}  // namespace platform
