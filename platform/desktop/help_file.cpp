@@ -36,4 +36,8 @@ HelpView FindHelp(const std::string& name) {
   return view;
 }
 
+std::string HelpShownText(const HelpView& help) {
+  return help.Found ? help.Text : "Cannot find the help file " + help.File + ".";
+}
+
 }  // namespace platform

@@ -12,4 +12,8 @@ namespace platform {
 // a slash, "." or ".." is not looked for and is not found.
 HelpView FindHelp(const std::string& name);
 
+// The text a help viewer shows: the file's, or the line saying it was not
+// found.
+std::string HelpShownText(const HelpView& help);
+
 }  // namespace platform

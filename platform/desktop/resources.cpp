@@ -171,12 +171,6 @@ bool ReadColourDefinition(std::string_view definition, std::uint32_t* colour) {
   return false;
 }
 
-// A picture with pixels and as many of them as its size says.
-bool Whole(const Picture& picture) {
-  return picture.Width > 0 && picture.Height > 0 &&
-         picture.Pixels.size() == static_cast<std::size_t>(picture.Width) * static_cast<std::size_t>(picture.Height);
-}
-
 std::map<std::string, Picture> ParseEmbedded() {
   std::map<std::string, Picture> pictures;
   for (std::size_t i = 0; i < EmbeddedPictureCount; ++i) {
@@ -189,6 +183,11 @@ std::map<std::string, Picture> ParseEmbedded() {
 }
 
 }  // namespace
+
+bool Whole(const Picture& picture) {
+  return picture.Width > 0 && picture.Height > 0 &&
+         picture.Pixels.size() == static_cast<std::size_t>(picture.Width) * static_cast<std::size_t>(picture.Height);
+}
 
 bool ParseXpm(const std::string& text, Picture* picture) {
   if (picture == nullptr) return false;

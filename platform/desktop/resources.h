@@ -18,6 +18,10 @@ struct Picture {
   std::uint32_t At(int x, int y) const { return Pixels[static_cast<std::size_t>(y * Width + x)]; }
 };
 
+// Whether the picture has pixels and as many of them as its size says;
+// any other is drawn as no picture.
+bool Whole(const Picture& picture);
+
 // The embedded picture of that name, or null.
 const Picture* FindPicture(const std::string& name);
 

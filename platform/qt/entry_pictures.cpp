@@ -43,7 +43,7 @@ QImage EntryImageOf(const Picture& picture, QRgb glyph) {
 }
 
 const EntryPictures::Made* EntryPictures::Find(const Picture* picture) {
-  if (picture == nullptr || picture->Width <= 0 || picture->Height <= 0) return nullptr;
+  if (picture == nullptr || !Whole(*picture)) return nullptr;
   Key key{picture->Width, picture->Height, picture->Pixels};
   auto it = made_.find(key);
   if (it != made_.end()) return &it->second;

@@ -33,7 +33,7 @@ namespace {
 class PictureIconEngine final : public QIconEngine {
  public:
   explicit PictureIconEngine(const Picture* picture) {
-    if (picture != nullptr && picture->Width > 0 && picture->Height > 0) picture_ = *picture;
+    if (picture != nullptr && Whole(*picture)) picture_ = *picture;
   }
 
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {

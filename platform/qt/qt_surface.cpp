@@ -48,6 +48,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/help_file.h"
 #include "platform/desktop/monotonic_clock.h"
 #include "platform/desktop/signal_pipe.h"
 #include "platform/qt/display_probe.h"
@@ -556,7 +557,7 @@ void QtSurface::OpenHelp(const HelpView& help) {
   // The help file is laid out in columns of a fixed-width font, 80 wide.
   text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   text->setLineWrapMode(QTextEdit::NoWrap);
-  text->setPlainText(help.Found ? Text(help.Text) : Text("Cannot find the help file " + help.File + "."));
+  text->setPlainText(Text(HelpShownText(help)));
   layout->addWidget(text);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog.get());
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);

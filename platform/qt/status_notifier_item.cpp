@@ -349,7 +349,7 @@ QString LabelOf(const QString& text) {
 
 PixmapList PixmapsOf(const Picture* picture) {
   PixmapList list;
-  if (picture == nullptr || picture->Width <= 0 || picture->Height <= 0) return list;
+  if (picture == nullptr || !Whole(*picture)) return list;
   std::set<int> sizes(std::begin(IconSizes), std::end(IconSizes));
   if (picture->Width == picture->Height) sizes.insert(picture->Width);
   for (const int side : sizes) {

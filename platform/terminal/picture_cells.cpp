@@ -15,11 +15,6 @@ struct Sample {
   std::uint32_t Rgb = 0;
 };
 
-bool Usable(const Picture& p) {
-  return p.Width > 0 && p.Height > 0 &&
-         p.Pixels.size() == static_cast<std::size_t>(p.Width) * static_cast<std::size_t>(p.Height);
-}
-
 // The source pixels [first, last) that target pixel t of n covers in a
 // source of size `size` (one pixel at least, when enlarging).
 void Span(int t, int n, int size, int* first, int* last) {
@@ -88,7 +83,7 @@ std::vector<bool> InkOf(const Picture& p) {
 
 std::vector<Cell> IconCells(const Picture& picture, bool colour, bool unicode) {
   std::vector<Cell> cells(static_cast<std::size_t>(IconColumns * IconRows));
-  if (!Usable(picture)) return cells;
+  if (!Whole(picture)) return cells;
   for (int row = 0; row < IconRows; ++row) {
     for (int col = 0; col < IconColumns; ++col) {
       const Sample top = SampleAt(picture, col, 2 * row, IconColumns, 2 * IconRows);
@@ -124,7 +119,7 @@ std::vector<Cell> IconCells(const Picture& picture, bool colour, bool unicode) {
 }
 std::wstring BitmapGlyphs(const Picture& p, bool unicode) {
   std::wstring glyphs(BitmapColumns, L' ');
-  if (!Usable(p)) return glyphs;
+  if (!Whole(p)) return glyphs;
   const std::vector<bool> ink = InkOf(p);
   auto inkIn = [&](int x0, int x1, int y0, int y1, int* area) {
     int count = 0;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/help_file.h"
 #include "platform/desktop/monotonic_clock.h"
 #include "platform/desktop/signal_pipe.h"
 #include "platform/terminal/text_width.h"
@@ -292,7 +293,7 @@ void TerminalSurface::OpenHelp(const HelpView& help) {
   o.Kind = OverlayKind::Help;
   o.Caption = Widen(help.File);
   o.Found = help.Found;
-  o.Text = help.Found ? Widen(help.Text) : L"Cannot find the help file " + Widen(help.File) + L".";
+  o.Text = Widen(HelpShownText(help));
   s.Overlays.push_back(std::move(o));
   s.Dirty = true;
 }
