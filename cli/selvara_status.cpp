@@ -16,6 +16,7 @@
 #include "cli/iso8601.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/numbers.h"
+#include "report/core/kept_results.h"
 #include "report/core/phase_icon.h"
 #include "report/core/phase_lines.h"
 #include "report/core/place.h"
@@ -194,7 +195,8 @@ int Run(int argc, char** argv) {
   if (!haveAt) at = CurrentUniversalTime();
 
   StatusSnapshot snapshot{};
-  ComputeStatus(at, location.Latitude, location.Longitude, &snapshot);
+  KeptResults kept;  // one report: nothing to take over
+  ComputeStatusFast(at, location.Latitude, location.Longitude, &snapshot, &kept);
 
   if (json) {
     // One line unless pretty: a status bar reads one object per line.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "report/core/snapshot.h"
 #include "report/core/universal_time.h"
 #include "report/cycle/location.h"
 #include "report/cycle/tray_refresh.h"
@@ -14,6 +13,7 @@ std::string StatusLines[StatusLineCount];
 std::int32_t LastPercent = 199;
 std::int32_t IconNumber = 1;
 Extended CurrentPhaseAngle = 0;
+KeptResults UpdateKeptResults;
 
 void UpdateStatus() {
   // The report is written over the lines of the last update and handed to
@@ -24,7 +24,7 @@ void UpdateStatus() {
   const DateTime now = CurrentUniversalTime();
   std::copy(std::begin(StatusLines), std::end(StatusLines), std::begin(snapshot.Lines));
   try {
-    ComputeStatus(now, Location.Latitude, Location.Longitude, &snapshot);
+    ComputeStatusFast(now, Location.Latitude, Location.Longitude, &snapshot, &UpdateKeptResults);
   } catch (...) {
     std::move(std::begin(snapshot.Lines), std::end(snapshot.Lines), std::begin(StatusLines));
     throw;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "astro/numeric.h"
+#include "report/core/kept_results.h"
 #include "report/core/status_lines.h"
 
 namespace selvara {
@@ -19,6 +20,9 @@ extern std::int32_t LastPercent;
 extern std::int32_t IconNumber;
 // The phase angle of the latest update reduced to 0 up to 360 degrees.
 extern Extended CurrentPhaseAngle;
+// What one update takes over from the one before it, for the run; each
+// entry carries its own rule of validity (kept_results.h).
+extern KeptResults UpdateKeptResults;
 
 // The status update: the current instant from the clock and the time zone,
 // the report of that one instant at Location into StatusLines, and, when the
