@@ -175,7 +175,9 @@ void TerminalSurface::Screen::DrawBox(Overlay& o, const std::wstring& caption, b
 }
 
 // The help viewer: the whole screen, the file's name on the top line, the
-// keys on the bottom one; a file not found is a box over it.
+// keys on the bottom one (or the search prompt, or a word on the last
+// search); the match of the last search in reverse video; a file not found
+// is a box over it.
 void TerminalSurface::Screen::DrawHelp(Overlay& o) {
   werase(stdscr);
   const attr_t bar = A_REVERSE;
@@ -190,20 +192,47 @@ void TerminalSurface::Screen::DrawHelp(Overlay& o) {
     o.Lines = WrapText(ExpandTabs(o.Text), wrapAt);
     while (o.Lines.size() > 1 && o.Lines.back().empty()) o.Lines.pop_back();
     o.WrappedAt = wrapAt;
+    o.MatchLine = -1;  // its place was in the lines of another width
   }
   const int n = static_cast<int>(o.Lines.size());
   const int rows = std::max(LINES - 2, 1);
   o.Page = rows;
   o.Scroll = std::clamp(o.Scroll, 0, std::max(n - rows, 0));
-  for (int i = 0; i < rows && o.Scroll + i < n; ++i)
-    PutText(1 + i, 1, o.Lines[static_cast<std::size_t>(o.Scroll + i)], COLS - 2, A_NORMAL);
+  for (int i = 0; i < rows && o.Scroll + i < n; ++i) {
+    const std::wstring& line = o.Lines[static_cast<std::size_t>(o.Scroll + i)];
+    if (o.Scroll + i != o.MatchLine || o.MatchColumn >= line.size()) {
+      PutText(1 + i, 1, line, COLS - 2, A_NORMAL);
+      continue;
+    }
+    // Before the match, the match, after it.
+    int x = 1;
+    x += PutText(1 + i, x, line.substr(0, o.MatchColumn), COLS - 1 - x, A_NORMAL);
+    x += PutText(1 + i, x, line.substr(o.MatchColumn, o.Query.size()), COLS - 1 - x, A_REVERSE | A_BOLD);
+    PutText(1 + i, x, line.substr(std::min(o.MatchColumn + o.Query.size(), line.size())), COLS - 1 - x, A_NORMAL);
+  }
   if (LINES < 2) return;
+  const int bottom = LINES - 1;
+  if (o.Prompting) {
+    // What was typed, its end where it is wider than the line, and a lit
+    // cell for the cursor.
+    Fill(bottom, 0, COLS, A_NORMAL);
+    std::size_t from = o.Typed.size();
+    for (int columns = 0; from > 0; --from) {
+      columns += ColumnsOf(o.Typed[from - 1]);
+      if (columns > COLS - 3) break;
+    }
+    const int used = PutText(bottom, 0, L"/" + o.Typed.substr(from), COLS - 1, A_NORMAL);
+    PutText(bottom, used, L" ", 1, A_REVERSE);
+    return;
+  }
+  const std::wstring keys = L"Arrows PgUp PgDn Home End: scroll  /: search  n N: next, previous  q: close";
+  const std::wstring& said = o.Notice.empty() ? keys : o.Notice;
   const std::wstring where = L"lines " + std::to_wstring(std::min(o.Scroll + 1, n)) + L"-" +
                              std::to_wstring(std::min(o.Scroll + rows, n)) + L" of " + std::to_wstring(n) + L" ";
-  Fill(LINES - 1, 0, COLS, bar);
-  PutText(LINES - 1, 1, L"Up Down PgUp PgDn Home End Space: scroll    q or Esc: close", COLS - 2, bar);
+  Fill(bottom, 0, COLS, bar);
+  const int saidColumns = PutText(bottom, 1, said, COLS - 2, o.Notice.empty() ? bar : bar | A_BOLD);
   const int whereColumns = ColumnsOf(where);
-  if (COLS - whereColumns > 62) PutText(LINES - 1, COLS - whereColumns, where, whereColumns, bar);
+  if (COLS - whereColumns > saidColumns + 3) PutText(bottom, COLS - whereColumns, where, whereColumns, bar);
 }
 
 }  // namespace platform

@@ -7,10 +7,12 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <cwctype>
 #include <vector>
 
 #include "platform/desktop/monotonic_clock.h"
 #include "platform/desktop/signal_pipe.h"
+#include "platform/terminal/help_search.h"
 // Last: it includes curses.h.
 #include "platform/terminal/screen.h"
 
@@ -118,8 +120,9 @@ void TerminalSurface::Screen::OnKey(int key, bool function) {
     const Overlay& top = Overlays.back();
     place = top.Kind == OverlayKind::Menu  ? KeyPlace::Menu
             : top.Kind == OverlayKind::Box ? KeyPlace::Box
-            : top.Found                    ? KeyPlace::Help
-                                           : KeyPlace::HelpMissing;
+            : !top.Found                   ? KeyPlace::HelpMissing
+            : top.Prompting                ? KeyPlace::HelpPrompt
+                                           : KeyPlace::Help;
   }
   const KeyAction action = ActionOfKey(place, key, function, MenuKeyCode);
   if (action == KeyAction::Redraw) {
@@ -133,7 +136,10 @@ void TerminalSurface::Screen::OnKey(int key, bool function) {
     switch (top.Kind) {
       case OverlayKind::Menu: OnMenuAction(top, action); break;
       case OverlayKind::Box: OnBoxAction(top, action); break;
-      case OverlayKind::Help: OnHelpAction(top, action); break;
+      case OverlayKind::Help:
+        if (top.Prompting) OnHelpPrompt(top, action, key, function);
+        else OnHelpAction(top, action);
+        break;
     }
     return;
   }
@@ -199,12 +205,27 @@ void TerminalSurface::Screen::OnBoxAction(Overlay& o, KeyAction action) {
 }
 
 // The help viewer; where its file was not found, a box that only closes.
+// A word on the bottom line (a search not found) stays until the next key.
 void TerminalSurface::Screen::OnHelpAction(Overlay& o, KeyAction action) {
   if (action == KeyAction::Close) {
     Report(o, InputEvent{InputKind::HelpClosed});
     return;
   }
   if (!o.Found) return;
+  if (!o.Notice.empty()) {
+    o.Notice.clear();
+    Dirty = true;
+  }
+  switch (action) {
+    case KeyAction::StartSearch:
+      o.Prompting = true;
+      o.Typed.clear();
+      Dirty = true;
+      return;
+    case KeyAction::NextMatch: SearchHelp(o, true); return;
+    case KeyAction::PreviousMatch: SearchHelp(o, false); return;
+    default: break;
+  }
   const int last = std::max(static_cast<int>(o.Lines.size()) - o.Page, 0);
   const int before = o.Scroll;
   switch (action) {
@@ -218,6 +239,73 @@ void TerminalSurface::Screen::OnHelpAction(Overlay& o, KeyAction action) {
   }
   o.Scroll = std::clamp(o.Scroll, 0, last);
   Dirty = Dirty || o.Scroll != before;
+}
+
+// The search prompt on the help viewer's bottom line: Enter searches for
+// what was typed (nothing typed: the last search again), Escape cancels,
+// Backspace takes back a character and, with none left, closes the prompt;
+// any other printable character is typed.
+void TerminalSurface::Screen::OnHelpPrompt(Overlay& o, KeyAction action, int key, bool function) {
+  switch (action) {
+    case KeyAction::Search:
+      o.Prompting = false;
+      if (!o.Typed.empty()) {
+        // A new search starts from the page shown, not from the last match.
+        o.Query = o.Typed;
+        o.MatchLine = -1;
+      }
+      SearchHelp(o, true);
+      break;
+    case KeyAction::CancelSearch: o.Prompting = false; break;
+    case KeyAction::EraseCharacter:
+      if (o.Typed.empty()) o.Prompting = false;
+      else o.Typed.pop_back();
+      break;
+    case KeyAction::None:
+      if (function || key < L' ' || std::iswprint(static_cast<std::wint_t>(key)) == 0) return;
+      // A text longer than any line of the screen could never match: what
+      // a paste brings beyond this is not kept.
+      if (o.Typed.size() >= MaxSearchText) return;
+      o.Typed.push_back(static_cast<wchar_t>(key));
+      break;
+    default: return;
+  }
+  Dirty = true;
+}
+
+// The last search again, forward or backward: on from the match shown when
+// it is on the page, else from the page (forward from its first line,
+// backward from the end of its last), round the ends of the text. The match
+// is scrolled to the top of the page unless it is on the page already; one
+// not found, or found only round an end, says so on the bottom line.
+void TerminalSurface::Screen::SearchHelp(Overlay& o, bool forward) {
+  Dirty = true;
+  if (o.Query.empty()) {
+    o.Notice = L"No search yet: / starts one";
+    return;
+  }
+  const int n = static_cast<int>(o.Lines.size());
+  const int pageEnd = std::min(o.Scroll + o.Page, n);
+  const bool shown = o.MatchLine >= o.Scroll && o.MatchLine < pageEnd;
+  int line = o.Scroll;
+  std::size_t column = 0;
+  if (shown) {
+    line = o.MatchLine;
+    column = forward ? o.MatchColumn + 1 : o.MatchColumn;
+  } else if (!forward && pageEnd > 0) {
+    line = pageEnd - 1;
+    column = o.Lines[static_cast<std::size_t>(line)].size();
+  }
+  const HelpMatch match = FindInLines(o.Lines, o.Query, line, column, forward);
+  if (!match.Found) {
+    o.MatchLine = -1;
+    o.Notice = L"Not found: " + o.Query;
+    return;
+  }
+  o.MatchLine = match.Line;
+  o.MatchColumn = match.Column;
+  if (match.Line < o.Scroll || match.Line >= pageEnd) o.Scroll = std::clamp(match.Line, 0, std::max(n - o.Page, 0));
+  if (match.Wrapped) o.Notice = forward ? L"Search went on from the top" : L"Search went on from the bottom";
 }
 
 void TerminalSurface::Screen::OnMouse() {

@@ -17,12 +17,15 @@ constexpr unsigned Menu = Bit(KeyPlace::Menu);
 constexpr unsigned Box = Bit(KeyPlace::Box);
 constexpr unsigned Help = Bit(KeyPlace::Help);
 constexpr unsigned HelpMissing = Bit(KeyPlace::HelpMissing);
-constexpr unsigned Anywhere = Strip | Menu | Box | Help | HelpMissing;
+constexpr unsigned HelpPrompt = Bit(KeyPlace::HelpPrompt);
+constexpr unsigned Anywhere = Strip | Menu | Box | Help | HelpMissing | HelpPrompt;
 
 // The Menu key's code, which the terminal's description does not fix.
 constexpr int MenuKey = -2;
 constexpr int Escape = 27;
 constexpr int CtrlL = 12;
+constexpr int CtrlH = 8;
+constexpr int Delete = 127;
 
 struct KeyRow {
   unsigned Places;
@@ -70,6 +73,17 @@ constexpr KeyRow Keys[] = {
     {Menu | Box | Help, true, KEY_NPAGE, KeyAction::PageDown},
     {Menu | Help, true, KEY_HOME, KeyAction::First},
     {Menu | Help, true, KEY_END, KeyAction::Last},
+    {Help, false, L'/', KeyAction::StartSearch},
+    {Help, false, L'n', KeyAction::NextMatch},
+    {Help, false, L'N', KeyAction::PreviousMatch},
+
+    {HelpPrompt, false, L'\n', KeyAction::Search},
+    {HelpPrompt, false, L'\r', KeyAction::Search},
+    {HelpPrompt, true, KEY_ENTER, KeyAction::Search},
+    {HelpPrompt, false, Escape, KeyAction::CancelSearch},
+    {HelpPrompt, true, KEY_BACKSPACE, KeyAction::EraseCharacter},
+    {HelpPrompt, false, Delete, KeyAction::EraseCharacter},
+    {HelpPrompt, false, CtrlH, KeyAction::EraseCharacter},
 };
 
 KeyAction Find(unsigned place, bool function, int key) {

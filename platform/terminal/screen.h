@@ -33,6 +33,7 @@ constexpr int OkButtonColumns = 6;
 const wchar_t* const ErrorMarker = L"(!)";
 constexpr int ErrorMarkerColumns = 4;  // the marker and a blank
 constexpr int BoxTextColumns = 72;
+constexpr std::size_t MaxSearchText = 1024;  // characters typed at the help viewer's search prompt
 
 struct Rect {
   int Y = 0, X = 0, H = 0, W = 0;
@@ -75,6 +76,16 @@ struct Overlay {
   // The text wrapped at the width of the last drawing.
   std::vector<std::wstring> Lines;
   int WrappedAt = -1;
+  // The help viewer's search: the prompt while it is open and what has been
+  // typed at it, the text last searched for, the match shown (its line in
+  // Lines, -1 for none, and its first character), and a word for the bottom
+  // line until the next key.
+  bool Prompting = false;
+  std::wstring Typed;
+  std::wstring Query;
+  int MatchLine = -1;
+  std::size_t MatchColumn = 0;
+  std::wstring Notice;
   // Geometry of the last drawing, for the mouse and paging.
   Rect Frame;
   Rect Button;
@@ -136,6 +147,8 @@ struct TerminalSurface::Screen {
   void MenuMouse(Overlay& o, const MEVENT& m);
   void OnBoxAction(Overlay& o, KeyAction action);
   void OnHelpAction(Overlay& o, KeyAction action);
+  void OnHelpPrompt(Overlay& o, KeyAction action, int key, bool function);
+  void SearchHelp(Overlay& o, bool forward);
   void Report(Overlay& o, InputEvent event);
   void RemoveTop(OverlayKind kind);
   ShownIcon* FindIcon(HWND window, UINT id);

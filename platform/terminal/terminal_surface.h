@@ -13,7 +13,9 @@
 // right-button press on the first icon. In a menu: Up, Down, Home, End, PgUp,
 // PgDn move, Enter or Space chooses, Escape, 'm' or F10 cancels. In a box:
 // Enter, Space, Escape or 'o' is OK. In the help viewer: arrows, PgUp, PgDn,
-// Home, End and Space scroll, 'q' or Escape closes. Ctrl-L draws the screen
+// Home, End and Space scroll, '/' searches (a prompt on the bottom line),
+// 'n' and 'N' go to the next and the previous match, 'q' or Escape closes.
+// Ctrl-L draws the screen
 // anew. SIGINT, SIGTERM and SIGHUP report CloseRequested, and so does the
 // terminal hanging up. Output flow control is off while the surface runs:
 // Ctrl-S stops nothing.

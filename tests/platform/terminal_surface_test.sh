@@ -2,7 +2,7 @@
 # Runs terminal_surface_demo in detached tmux sessions and reads their
 # screens: the notification strip updating under a menu, the menu with its
 # bold default entry, keys and mouse presses on the icon and in the menu, a
-# box, the help viewer, a terminal without colours or Unicode, Ctrl-S, a
+# box, the help viewer and its search, a terminal without colours or Unicode, Ctrl-S, a
 # dumb or unknown terminal refused, and the terminal put back after Exit,
 # Ctrl-C and an abort.
 #
@@ -70,6 +70,19 @@ wait_match() {
   done
   echo "--- $1 never matched the pattern"
   screen "$1" -e | cat -v
+  return 1
+}
+
+# wait_bottom NAME TEXT: polls until the screen's last line starts with TEXT.
+wait_bottom() {
+  local i n
+  n=$(tmux_polls)
+  for ((i = 0; i < n && SECONDS < tmux_deadline; i++)); do
+    [[ $(screen "$1" | tail -1) == "$2"* ]] && return 0
+    sleep "$tmux_poll"
+  done
+  echo "--- $1's last line never started with: $2"
+  screen "$1" | tail -1
   return 1
 }
 
@@ -181,6 +194,56 @@ if wait_for main "$hint"; then
   expect_restored main 0
 else
   fail "main: the strip never appeared"
+fi
+
+# --- The help viewer's search, on the real guide: '/' opens a prompt on the
+# bottom line, Enter searches forward from the page shown, letters of either
+# case match, the match is scrolled to and lit; 'n' and 'N' go on round the
+# ends and say so; a text that is not there says so; Escape cancels the
+# prompt and leaves the viewer open.
+start search C.UTF-8
+if wait_for search "$hint"; then
+  esc=$'\e'
+  tm send-keys -t search m End Up Up Enter
+  wait_for search "lines 1-38 of" || fail "search: no help viewer"
+  screen search | tail -1 | grep -qF "/: search" || fail "search: the bottom line does not name the search keys"
+  tm send-keys -t search / quitting Space selvara
+  wait_bottom search "/quitting selvara" || fail "search: the prompt does not show what was typed"
+  tm send-keys -t search Enter
+  # The first match is the contents entry, on the page shown: no scrolling.
+  wait_match search "${esc}\\[[0-9;]*7mQuitting Selvara" || fail "search: the contents entry is not lit"
+  screen search | tail -1 | grep -qF "lines 1-38 of" || fail "search: a match on the page shown scrolled the page"
+  # n: the section's title, case apart, at the top of the page.
+  tm send-keys -t search n
+  wait_match search "${esc}\\[[0-9;]*7mQUITTING SELVARA" || fail "search: n did not light the section title"
+  screen search | sed -n 2p | grep -qF "10. QUITTING SELVARA" || fail "search: the section title is not at the top of the page"
+  # n again: round the end, back to the contents entry.
+  tm send-keys -t search n
+  wait_for search "Search went on from the top" || fail "search: n did not go round the end"
+  screen search | sed -n 2,4p | grep -qF "10. Quitting Selvara" || fail "search: n round the end did not show the contents entry"
+  # N: backward, round the start, to the title again.
+  tm send-keys -t search N
+  wait_for search "Search went on from the bottom" || fail "search: N did not go round the start"
+  screen search | sed -n 2p | grep -qF "10. QUITTING SELVARA" || fail "search: N did not show the section title"
+  # Not there: said on the bottom line, until the next key.
+  tm send-keys -t search / no Space such Space words Enter
+  wait_for search "Not found: no such words" || fail "search: no word that the text was not found"
+  screen search | sed -n 2p | grep -qF "10. QUITTING SELVARA" || fail "search: a search not found moved the page"
+  tm send-keys -t search Down
+  wait_gone search "Not found: no such words" || fail "search: the word stayed after the next key"
+  # Escape at the prompt cancels it; the viewer stays.
+  tm send-keys -t search / abc
+  wait_bottom search "/abc" || fail "search: no prompt for the second search"
+  tm send-keys -t search Escape
+  wait_for search "/: search" || fail "search: Escape did not close the prompt"
+  screen search | head -1 | grep -qF "Selvara.hlp" || fail "search: Escape at the prompt closed the viewer"
+  grep -q HelpClosed "$work/search.log" && fail "search: Escape at the prompt reported the viewer closed"
+  tm send-keys -t search q
+  wait_log search "HelpClosed" || fail "search: q did not close the help after a search"
+  tm send-keys -t search C-c
+  expect_restored search 0
+else
+  fail "search: the strip never appeared"
 fi
 
 # --- Ctrl-C asks the program to close; an abort puts the terminal back too.
