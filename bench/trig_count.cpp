@@ -1,6 +1,6 @@
-// Counts the extended-precision sines and cosines of one status update over
-// the benchmark's instants, by wrapping sinl and cosl at link time. Prints
-// the mean count per update.
+// Counts the extended-precision sines and cosines of one worded status
+// update (ComputeStatus, which keeps nothing) over the benchmark's instants,
+// by wrapping sinl and cosl at link time. Prints the mean count per update.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +8,8 @@
 
 #include "platform/runtime/datetime.h"
 #include "report/cycle/location.h"
-#include "report/cycle/update_status.h"
+#include "report/core/snapshot.h"
+#include "report/core/universal_time.h"
 #include "bench/instants.h"
 
 namespace {
@@ -37,7 +38,9 @@ int main() {
   using selvara::bench::InstantCount;
   for (int i = 0; i < InstantCount; ++i) {
     ClockValue = selvara::bench::Instant(i);
-    selvara::UpdateStatus();
+    selvara::StatusSnapshot snapshot{};
+    selvara::ComputeStatus(selvara::CurrentUniversalTime(), selvara::Location.Latitude, selvara::Location.Longitude,
+                           &snapshot);
   }
   std::printf("%.1f\n", static_cast<double>(Count) / InstantCount);
   return 0;

@@ -1,50 +1,221 @@
-// Timings of the status update and of its heaviest parts.
+// Timings of the status update: the worded update (ComputeStatus, which
+// keeps nothing) beside the fast path (ComputeStatusFast with the results it
+// keeps), over the same instants, and the heaviest parts of the update.
 //
-//   scripts/bench
+//   scripts/bench                  all of them, with the table of ratios
+//   selvara_bench --smoke          every case for a few iterations only
 //
-// The whole update runs through UpdateStatus, as the tray calls it, with the
-// clock replaced by the instants of bench/instants.h, at the default place. SinL measures one extended-precision sine, the unit of the floor
-// that scripts/bench works out from the counted sines and cosines.
+// Every case runs in zone UTC at the default place, with the clock replaced
+// by the instants named at each case.
+//
+//   Tick*        the tray's once-a-second tick over one whole UT day: the
+//                instant from the clock and the zone, then the report into
+//                the lines the tick before left. The fast path runs all
+//                86 400 consecutive seconds of the day through one
+//                KeptResults, as the tray does, so the time is the mean of
+//                a day's ticks, its first (cold) tick included. The worded
+//                update keeps nothing from one tick to the next, so the
+//                cost of its tick does not depend on the tick before: it
+//                runs over a spread sample of the same day's seconds (one
+//                every 43.2 s). Two days: an ordinary one (2024-03-20, no
+//                phase) and one with a new moon at 11:57 UT (2024-01-11),
+//                on which the lunation's phase instants change.
+//   Cold*        the first tick of a UT day (00:00:00) over the days of
+//                bench/instants.h: with a fresh KeptResults, and after the
+//                last second of the day before went through the same one
+//                (the day change; only the tick at midnight is timed).
+//   Companion*   the one-shot report as selvara-status makes it for a
+//                status bar: the place from its arguments, its caption, the
+//                instant from the clock, the report with a fresh
+//                KeptResults, and the JSON object on one line.
+//   UpdateStatus the tray's own update call over the ordinary day's ticks.
+//   SinL         one extended-precision sine, the unit of the floor that
+//                scripts/bench works out from the counted sines and
+//                cosines; WholeUpdate is the worded update over the
+//                instants of bench/instants.h, the update of that floor.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "astro/moon_position.h"
 #include "astro/phases.h"
 #include "astro/rise_transit_set.h"
+#include "bench/instants.h"
+#include "cli/report_json.h"
 #include "platform/runtime/datetime.h"
+#include "report/core/kept_results.h"
+#include "report/core/place.h"
+#include "report/core/snapshot.h"
+#include "report/core/universal_time.h"
 #include "report/cycle/location.h"
 #include "report/cycle/update_status.h"
-#include "bench/instants.h"
 
 namespace {
 
+using selvara::DateTime;
+using selvara::KeptResults;
+using selvara::StatusSnapshot;
 using selvara::bench::Instant;
 using selvara::bench::InstantCount;
 
-double ClockValue = 0;
+constexpr int SecondsPerDay = 86400;
+constexpr int WordedSampleCount = 2000;  // one second in every 43.2 of the day
+constexpr DateTime OrdinaryDay = 45371;  // 2024-03-20
+constexpr DateTime NewMoonDay = 45302;   // 2024-01-11, new moon 11:57 UT
 
-void UseUtc() {
+DateTime ClockValue = 0;
+
+// Zone UTC, the clock replaced, the default place in the tray's Location.
+void Prepare() {
   setenv("TZ", "UTC", 1);
   tzset();
+  platform::SetClock([] { return ClockValue; });
+  selvara::Location = {selvara::DefaultLatitude, selvara::DefaultLongitude, selvara::DefaultPlaceName};
+}
+
+DateTime SecondOfDay(DateTime day, int second) { return day + static_cast<DateTime>(second) / SecondsPerDay; }
+
+// The k-th of the worded update's spread sample of a day's seconds.
+int SampledSecond(int k) { return static_cast<int>((k + 0.5) * SecondsPerDay / WordedSampleCount); }
+
+// One tick as the tray's update makes it: the instant from the clock and the
+// zone, the report written over the lines of the tick before.
+void WordedTick(StatusSnapshot* snapshot) {
+  selvara::ComputeStatus(selvara::CurrentUniversalTime(), selvara::Location.Latitude, selvara::Location.Longitude,
+                         snapshot);
+}
+
+void FastTick(StatusSnapshot* snapshot, KeptResults* kept) {
+  selvara::ComputeStatusFast(selvara::CurrentUniversalTime(), selvara::Location.Latitude,
+                             selvara::Location.Longitude, snapshot, kept);
+}
+
+const std::string& Shown(const StatusSnapshot& s) { return s.Lines[selvara::LineIndex(selvara::StatusLine::SunSet)]; }
+
+void TickWorded(benchmark::State& state, DateTime day) {
+  Prepare();
+  StatusSnapshot snapshot{};
+  int k = 0;
+  for (auto _ : state) {
+    ClockValue = SecondOfDay(day, SampledSecond(k));
+    WordedTick(&snapshot);
+    benchmark::DoNotOptimize(Shown(snapshot).data());
+    k = (k + 1) % WordedSampleCount;
+  }
+}
+
+void TickFast(benchmark::State& state, DateTime day) {
+  Prepare();
+  StatusSnapshot snapshot{};
+  KeptResults kept{};
+  int second = 0;
+  for (auto _ : state) {
+    ClockValue = SecondOfDay(day, second);
+    FastTick(&snapshot, &kept);
+    benchmark::DoNotOptimize(Shown(snapshot).data());
+    second = (second + 1) % SecondsPerDay;
+  }
+}
+
+void TrayUpdateStatus(benchmark::State& state) {
+  Prepare();
+  int second = 0;
+  for (auto _ : state) {
+    ClockValue = SecondOfDay(OrdinaryDay, second);
+    selvara::UpdateStatus();
+    benchmark::DoNotOptimize(selvara::StatusLines[0].data());
+    second = (second + 1) % SecondsPerDay;
+  }
+}
+
+// Midnight UT of the i-th day of bench/instants.h.
+DateTime Midnight(int i) { return std::floor(Instant(i % InstantCount)); }
+
+void ColdWorded(benchmark::State& state) {
+  Prepare();
+  StatusSnapshot snapshot{};
+  int i = 0;
+  for (auto _ : state) {
+    ClockValue = Midnight(i++);
+    WordedTick(&snapshot);
+    benchmark::DoNotOptimize(Shown(snapshot).data());
+  }
+}
+
+void ColdFreshKept(benchmark::State& state) {
+  Prepare();
+  StatusSnapshot snapshot{};
+  int i = 0;
+  for (auto _ : state) {
+    ClockValue = Midnight(i++);
+    KeptResults kept{};
+    FastTick(&snapshot, &kept);
+    benchmark::DoNotOptimize(Shown(snapshot).data());
+  }
+}
+
+// The day change: the last second of the day before goes through the same
+// KeptResults untimed, then the tick at midnight is timed.
+void ColdDayChange(benchmark::State& state) {
+  Prepare();
+  StatusSnapshot snapshot{};
+  KeptResults kept{};
+  int i = 0;
+  for (auto _ : state) {
+    const DateTime midnight = Midnight(i++);
+    ClockValue = SecondOfDay(midnight - 1, SecondsPerDay - 1);
+    FastTick(&snapshot, &kept);
+    ClockValue = midnight;
+    const auto start = std::chrono::steady_clock::now();
+    FastTick(&snapshot, &kept);
+    benchmark::DoNotOptimize(Shown(snapshot).data());
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+}
+
+// The companion's report for a status bar (selvara-status --json, default
+// place, now), made in-process.
+template <bool Fast>
+void Companion(benchmark::State& state) {
+  Prepare();
+  const std::vector<std::string> arguments;
+  int i = 0;
+  for (auto _ : state) {
+    ClockValue = Instant(i++ % InstantCount);
+    const selvara::LocationRecord place = selvara::PlaceFromArguments(arguments);
+    const std::string caption = selvara::PlaceCaption(place.Name, place.Latitude, place.Longitude);
+    const DateTime at = selvara::CurrentUniversalTime();
+    StatusSnapshot snapshot{};
+    if constexpr (Fast) {
+      KeptResults kept{};
+      selvara::ComputeStatusFast(at, place.Latitude, place.Longitude, &snapshot, &kept);
+    } else {
+      selvara::ComputeStatus(at, place.Latitude, place.Longitude, &snapshot);
+    }
+    const std::string text =
+        selvara::ReportJson(caption, place, snapshot).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    benchmark::DoNotOptimize(text.data());
+  }
 }
 
 void WholeUpdate(benchmark::State& state) {
-  UseUtc();
-  platform::SetClock([] { return ClockValue; });
-  selvara::Location = {selvara::DefaultLatitude, selvara::DefaultLongitude, "Harlsend 55.03N 1.25W"};
+  Prepare();
+  StatusSnapshot snapshot{};
   int i = 0;
   for (auto _ : state) {
     ClockValue = Instant(i);
-    selvara::UpdateStatus();
-    benchmark::DoNotOptimize(selvara::StatusLines[selvara::LineIndex(selvara::StatusLine::SunSet)].data());
+    WordedTick(&snapshot);
+    benchmark::DoNotOptimize(Shown(snapshot).data());
     i = (i + 1) % InstantCount;
   }
-  platform::SetClock(nullptr);
 }
-BENCHMARK(WholeUpdate)->Unit(benchmark::kMillisecond)->Iterations(InstantCount);
 
 void PhaseInstant(benchmark::State& state) {
   int i = 0;
@@ -53,7 +224,6 @@ void PhaseInstant(benchmark::State& state) {
     ++i;
   }
 }
-BENCHMARK(PhaseInstant)->Unit(benchmark::kMicrosecond);
 
 void ComputeMoonPosition(benchmark::State& state) {
   int i = 0;
@@ -63,7 +233,6 @@ void ComputeMoonPosition(benchmark::State& state) {
     benchmark::DoNotOptimize(moon.Declination);
   }
 }
-BENCHMARK(ComputeMoonPosition)->Unit(benchmark::kMicrosecond);
 
 template <bool Sun>
 void RiseTransitSet(benchmark::State& state) {
@@ -77,8 +246,6 @@ void RiseTransitSet(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(RiseTransitSet<false>)->Name("MoonRiseTransitSet")->Unit(benchmark::kMicrosecond);
-BENCHMARK(RiseTransitSet<true>)->Name("SunRiseTransitSet")->Unit(benchmark::kMicrosecond);
 
 void SinL(benchmark::State& state) {
   // Arguments spread over 0..2 pi, as the degree functions pass them.
@@ -91,8 +258,51 @@ void SinL(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(SinL)->Unit(benchmark::kNanosecond);
+
+// The cases, each with the number of iterations of one repetition; with
+// smoke, a handful each, to see that every case runs.
+void RegisterCases(bool smoke) {
+  const auto n = [smoke](benchmark::IterationCount full) { return smoke ? 3 : full; };
+  using benchmark::RegisterBenchmark;
+  RegisterBenchmark("TickWorded/ordinary", TickWorded, OrdinaryDay)->Iterations(n(WordedSampleCount))->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("TickFast/ordinary", TickFast, OrdinaryDay)->Iterations(n(SecondsPerDay))->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("TickWorded/newmoon", TickWorded, NewMoonDay)->Iterations(n(WordedSampleCount))->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("TickFast/newmoon", TickFast, NewMoonDay)->Iterations(n(SecondsPerDay))->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("UpdateStatus", TrayUpdateStatus)->Iterations(n(SecondsPerDay))->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("ColdWorded", ColdWorded)->Iterations(n(1000))->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("ColdFreshKept", ColdFreshKept)->Iterations(n(1000))->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("ColdDayChange", ColdDayChange)->Iterations(n(1000))->UseManualTime()->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("CompanionWorded", Companion<false>)->Iterations(n(1000))->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("CompanionFast", Companion<true>)->Iterations(n(1000))->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("WholeUpdate", WholeUpdate)->Iterations(n(InstantCount))->Unit(benchmark::kMillisecond);
+  auto free = [&](const char* name, auto function, benchmark::TimeUnit unit) {
+    auto* b = RegisterBenchmark(name, function)->Unit(unit);
+    if (smoke) b->Iterations(3);
+  };
+  free("PhaseInstant", PhaseInstant, benchmark::kMicrosecond);
+  free("ComputeMoonPosition", ComputeMoonPosition, benchmark::kMicrosecond);
+  free("MoonRiseTransitSet", RiseTransitSet<false>, benchmark::kMicrosecond);
+  free("SunRiseTransitSet", RiseTransitSet<true>, benchmark::kMicrosecond);
+  free("SinL", SinL, benchmark::kNanosecond);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // --smoke is ours; everything else goes to Google Benchmark.
+  bool smoke = false;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--smoke") == 0)
+      smoke = true;
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  RegisterCases(smoke);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -14,6 +14,7 @@
 
 #include "cli/escaped_text.h"
 #include "cli/iso8601.h"
+#include "cli/report_json.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/numbers.h"
 #include "report/core/kept_results.h"
@@ -78,70 +79,6 @@ int Fail(const std::string& message) {
   std::cerr << Program << ": " << EscapeControls(message, LocaleIsUtf8()) << "\n"
             << "Try '" << Program << " --help' for more information.\n";
   return UsageError;
-}
-
-nlohmann::json InstantOrNull(bool found, DateTime instant) {
-  if (!found) return nullptr;
-  return FormatIsoInstant(instant);
-}
-
-// The phase name as a class for style sheets: "gibbous-moon".
-std::string PhaseClass(std::int32_t percent, bool waxing) {
-  std::string out;
-  for (const char* c = PhaseName(percent, waxing); *c != '\0'; ++c)
-    out += *c == ' ' ? '-' : static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
-  while (!out.empty() && out.back() == '-') out.pop_back();
-  return out;
-}
-
-// The report as one object. icon is the picture the tray shows at the place
-// (mirrored south of the equator); alt names the phase and its half,
-// "gibbous-moon-waxing", for a status bar to choose its own glyph by.
-nlohmann::ordered_json ReportJson(const std::string& caption, const LocationRecord& place, const StatusSnapshot& s) {
-  nlohmann::ordered_json lines = nlohmann::ordered_json::array();
-  std::string tooltip;
-  for (const StatusLineEntry& line : StatusLineTable) {
-    lines.push_back(s.Lines[line.Index]);
-    tooltip += (line.Index > 0 ? "\n" : "") + s.Lines[line.Index];
-  }
-  const PhaseReport& p = s.Phase;
-  const RiseSetEvents& e = s.Events;
-  nlohmann::ordered_json events = {
-      {"last_new_moon", FormatIsoInstant(p.LastNewMoon)},
-      {"first_quarter", FormatIsoInstant(p.FirstQuarter)},
-      {"full_moon", FormatIsoInstant(p.FullMoon)},
-      {"last_quarter", FormatIsoInstant(p.LastQuarter)},
-      {"next_new_moon", FormatIsoInstant(p.NextNewMoon)},
-      {"moon_rise", InstantOrNull(e.Found[0], e.Instant[0])},
-      {"moon_transit", InstantOrNull(e.Found[1], e.Instant[1])},
-      {"moon_set", InstantOrNull(e.Found[2], e.Instant[2])},
-      {"sun_rise", InstantOrNull(e.Found[3], e.Instant[3])},
-      {"sun_transit", InstantOrNull(e.Found[4], e.Instant[4])},
-      {"sun_set", InstantOrNull(e.Found[5], e.Instant[5])},
-  };
-  const std::string& tip = s.Lines[LineIndex(StatusLine::Phase)];
-  std::string text = tip;
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  const std::string phase = PhaseClass(p.Percent, p.Waxing);
-  const char* half = p.Waxing ? "waxing" : "waning";
-  return nlohmann::ordered_json{
-      {"text", text},
-      {"alt", phase + "-" + half},
-      {"tooltip", tooltip},
-      {"class", nlohmann::ordered_json::array({phase, half})},
-      {"percentage", p.Percent},
-      {"location", caption},
-      {"at", FormatIsoInstant(p.Now)},
-      {"lines", lines},
-      {"tip", tip},
-      {"icon", ShownPhaseIcon(s.Icon, place.Latitude)},
-      {"percent", p.Percent},
-      {"waxing", p.Waxing},
-      {"age_days", static_cast<double>(p.Age)},
-      {"phase_angle", static_cast<double>(p.PhaseAngle)},
-      {"illuminated_fraction", static_cast<double>(p.Fraction)},
-      {"events", events},
-  };
 }
 
 int Run(int argc, char** argv) {
