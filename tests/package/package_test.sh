@@ -71,7 +71,8 @@ for path in /usr/bin/selvara /usr/bin/selvara-status /usr/share/selvara/Selvara.
             /usr/share/applications/org.selvara.Selvara.desktop /etc/xdg/autostart/selvara.desktop \
             /usr/share/metainfo/org.selvara.Selvara.metainfo.xml \
             /usr/share/man/man1/selvara.1.gz /usr/share/man/man1/selvara-status.1.gz \
-            /usr/share/doc/selvara/copyright /usr/share/doc/selvara/changelog.gz; do
+            /usr/share/doc/selvara/copyright /usr/share/doc/selvara/changelog.gz \
+            /usr/share/selvara/vectors.json /usr/share/doc/selvara/vectors.md.gz; do
   grep -qxF "$path" "$scratch/files" || fail "the package lacks $path"
 done
 icon_sizes="16 22 24 32 48 64 128 256"
@@ -121,6 +122,18 @@ check_json "unpacked --json" run_unpacked selvara-status --json
 got=$(run_unpacked selvara-status --json --at 2004-12-21T00:00Z Home 59.91 -10.75 |
       python3 -c 'import json,sys; r=json.load(sys.stdin); print(r["location"], len(r["lines"]), r["icon"])')
 [ "$got" = "Home 59.91N 10.75E 13 13" ] || fail "unpacked --json --at: got '$got', want 'Home 59.91N 10.75E 13 13'"
+
+# The status vectors the package ships are those of the source tree, their
+# description reads, and the packaged selvara-status gives every report in
+# them.
+cmp -s "$root/usr/share/selvara/vectors.json" "$source_dir/docs/vectors.json" ||
+  fail "the packaged vectors.json is not docs/vectors.json"
+zcat "$root/usr/share/doc/selvara/vectors.md.gz" | cmp -s - "$source_dir/docs/vectors.md" ||
+  fail "the packaged vectors.md.gz is not docs/vectors.md"
+env -u LD_LIBRARY_PATH python3 "$source_dir/tests/package/check_vectors.py" "$root/usr/bin/selvara-status" \
+    "$root/usr/share/selvara/vectors.json" >"$scratch/vectors.out" 2>&1 ||
+  { tail -20 "$scratch/vectors.out"; fail "the packaged selvara-status differs from the packaged vectors"; }
+tail -1 "$scratch/vectors.out"
 
 # The tray program in a terminal finds its user guide in ../share/selvara
 # beside its bin folder, where the package puts it.
