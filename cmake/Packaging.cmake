@@ -28,6 +28,8 @@ License: MIT
  ${SELVARA_LICENSE_BODY}
 ")
 install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/selvara)
+# The measured accuracy that the guide and the manual pages point to.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/accuracy.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/selvara)
 
 # The release notes (cmake/changelog, in Debian's changelog format: the
 # newest release first), compressed as Debian's policy asks (gzip -n: the

@@ -75,6 +75,8 @@ for path in /usr/bin/selvara /usr/bin/selvara-status /usr/share/selvara/Selvara.
             /usr/share/selvara/vectors.json /usr/share/doc/selvara/vectors.md.gz; do
   grep -qxF "$path" "$scratch/files" || fail "the package lacks $path"
 done
+# The measured accuracy, which the guide and the manual pages point to.
+grep -qxF /usr/share/doc/selvara/accuracy.md "$scratch/files" || fail "the package lacks /usr/share/doc/selvara/accuracy.md"
 icon_sizes="16 22 24 32 48 64 128 256"
 for n in $icon_sizes; do
   grep -qxF "/usr/share/icons/hicolor/${n}x${n}/apps/selvara.png" "$scratch/files" || fail "the package lacks the ${n}x${n} icon"
