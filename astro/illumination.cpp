@@ -50,6 +50,9 @@ Extended PhaseAngleOf(const BodyPosition& sun, const BodyPosition& moon) {
   return i;
 }
 
+// (48.1): the illuminated fraction k = (1 + cos i) / 2.
+Extended IlluminatedFractionOf(Extended phaseAngle) { return (CosDeg(phaseAngle) + 1) / 2; }
+
 }  // namespace detail
 
 Extended MoonAge(DateTime instant) {
@@ -68,8 +71,7 @@ Extended PhaseAngle(DateTime instant) {
   return detail::PhaseAngleOf(sun, moon);
 }
 
-// (48.1): the illuminated fraction k = (1 + cos i) / 2.
-Extended IlluminatedFraction(DateTime instant) { return (CosDeg(PhaseAngle(instant)) + 1) / 2; }
+Extended IlluminatedFraction(DateTime instant) { return detail::IlluminatedFractionOf(PhaseAngle(instant)); }
 
 Extended MoonDistance(DateTime instant) {
   BodyPosition moon{};

@@ -15,4 +15,7 @@ Extended MoonAgeOf(const BodyPosition& sun, const BodyPosition& moon);
 // angle is 180 or 0, and where Delta - R cos psi is exactly 0 it is 90.
 Extended PhaseAngleOf(const BodyPosition& sun, const BodyPosition& moon);
 
+// The illuminated fraction of the disk, 0..1, for a phase angle in degrees.
+Extended IlluminatedFractionOf(Extended phaseAngle);
+
 }  // namespace selvara::detail

@@ -77,13 +77,16 @@ MoonGeometry ComputeMoonGeometry(DateTime instant) {
   return g;
 }
 
-}  // namespace detail
-
-void ComputeMoonPosition(BodyPosition& position, DateTime instant) {
-  const detail::MoonGeometry g = detail::ComputeMoonGeometry(instant);
+void GeometricMoonPosition(BodyPosition& position, const MoonGeometry& g) {
   position.Distance = g.Distance;
   position.Longitude = g.Longitude;
   position.Latitude = g.Latitude;
+}
+
+}  // namespace detail
+
+void ComputeMoonPosition(BodyPosition& position, DateTime instant) {
+  detail::GeometricMoonPosition(position, detail::ComputeMoonGeometry(instant));
   ApplyNutation(position, instant);
 }
 

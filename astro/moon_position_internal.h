@@ -3,6 +3,7 @@
 #pragma once
 
 #include "astro/numeric.h"
+#include "astro/nutation.h"
 
 namespace selvara::detail {
 
@@ -28,5 +29,9 @@ struct MoonGeometry {
 };
 
 MoonGeometry ComputeMoonGeometry(DateTime instant);
+
+// The first step of ComputeMoonPosition: Distance, Longitude and Latitude
+// from the geometry, before nutation.
+void GeometricMoonPosition(BodyPosition& position, const MoonGeometry& g);
 
 }  // namespace selvara::detail

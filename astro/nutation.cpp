@@ -11,7 +11,12 @@
 namespace selvara {
 namespace detail {
 
-Nutation ComputeNutation(DateTime instant) {
+namespace {
+
+// The 31-term series; with the obliquity false the nutation in obliquity is
+// left out (DeltaEps 0) and T and DeltaPsi come out the same.
+template <bool Obliquity>
+Nutation NutationSeries(DateTime instant) {
   const Extended jd = DateTimeToJulian(instant);
   const Extended t = JulianCenturies(jd);
 
@@ -34,7 +39,7 @@ Nutation ComputeNutation(DateTime instant) {
     const Extended arg =
         row.D * d + row.M * m + row.MPrime * mPrime + row.F * f + row.Omega * omega;
     sumPsi += (row.S + 0.1L * row.SRate * t) * SinDeg(arg);
-    sumEps += (row.C + 0.1L * row.CRate * t) * CosDeg(arg);
+    if constexpr (Obliquity) sumEps += (row.C + 0.1L * row.CRate * t) * CosDeg(arg);
   }
 
   Nutation result;
@@ -42,6 +47,25 @@ Nutation ComputeNutation(DateTime instant) {
   result.DeltaPsi = sumPsi * 0.0001L / 3600;
   result.DeltaEps = sumEps * 0.0001L;
   return result;
+}
+
+}  // namespace
+
+Nutation ComputeNutation(DateTime instant) { return NutationSeries<true>(instant); }
+
+Nutation ComputeNutationInLongitude(DateTime instant) { return NutationSeries<false>(instant); }
+
+void ApplyNutationInLongitude(BodyPosition& position, const Nutation& nutation) {
+  position.Longitude = NormalizeDegrees(position.Longitude + nutation.DeltaPsi);
+}
+
+void ApplyNutationOf(BodyPosition& position, const Nutation& nutation) {
+  ApplyNutationInLongitude(position, nutation);
+
+  const Extended eps = TrueObliquity(nutation.T, nutation.DeltaEps);
+
+  // The apparent equatorial place from the apparent ecliptic one.
+  EclipticToEquatorial(position.Longitude, position.Latitude, eps, position.RightAscension, position.Declination);
 }
 
 Extended MeanObliquity(Extended t) {
@@ -56,14 +80,7 @@ Extended TrueObliquity(Extended t, Extended deltaEps) {
 }  // namespace detail
 
 void ApplyNutation(BodyPosition& position, DateTime instant) {
-  const detail::Nutation nutation = detail::ComputeNutation(instant);
-
-  position.Longitude = NormalizeDegrees(position.Longitude + nutation.DeltaPsi);
-
-  const Extended eps = detail::TrueObliquity(nutation.T, nutation.DeltaEps);
-
-  // The apparent equatorial place from the apparent ecliptic one.
-  EclipticToEquatorial(position.Longitude, position.Latitude, eps, position.RightAscension, position.Declination);
+  detail::ApplyNutationOf(position, detail::ComputeNutation(instant));
 }
 
 }  // namespace selvara

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "astro/numeric.h"
+#include "astro/nutation.h"
 
 namespace selvara {
 
@@ -100,6 +101,19 @@ struct Nutation {
 
 // The 31-term series: T, DeltaPsi and DeltaEps.
 Nutation ComputeNutation(DateTime instant);
+
+// The same series without the nutation in obliquity: T and DeltaPsi as
+// ComputeNutation gives them, DeltaEps 0. For a place whose longitude alone
+// is read (the Moon's age and phase angle).
+Nutation ComputeNutationInLongitude(DateTime instant);
+
+// ApplyNutation with the nutation at the position's instant given, so that
+// the Sun and the Moon at one instant share one series.
+void ApplyNutationOf(BodyPosition& position, const Nutation& nutation);
+
+// Its first step alone: the apparent longitude, reduced. RightAscension and
+// Declination are not set.
+void ApplyNutationInLongitude(BodyPosition& position, const Nutation& nutation);
 
 // The mean obliquity of the ecliptic, in arcseconds (IAU polynomial).
 Extended MeanObliquity(Extended t);

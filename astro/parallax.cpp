@@ -5,19 +5,10 @@
 #include "astro/angles.h"
 #include "astro/constants.h"
 #include "astro/illumination.h"
+#include "astro/parallax_internal.h"
 #include "astro/sidereal.h"
 
 namespace selvara {
-
-namespace detail {
-
-// The observer's place on the Earth's spheroid (ch. 11): rho sin phi' and
-// rho cos phi' for a latitude (degrees, north positive) and a height in
-// metres, in units of the equatorial radius. Kept out of the public header;
-// the tests declare it themselves.
-void ObserverPlace(Extended latitude, Extended height, Extended& rhoSinPhi, Extended& rhoCosPhi);
-
-}  // namespace detail
 
 namespace {
 
@@ -42,20 +33,16 @@ void detail::ObserverPlace(Extended latitude, Extended height, Extended& rhoSinP
 // (40.2) and (40.3): the rigorous parallax correction of right ascension and
 // declination. Both denominators are cos(delta) less a term of about 0.017,
 // so they stay positive and the one-argument arctangent suffices.
-void TopocentricCorrection(BodyPosition& position, DateTime instant, Extended latitude, Extended longitude,
-                           Extended height) {
-  Extended rhoSinPhi = 0;
-  Extended rhoCosPhi = 0;
-  detail::ObserverPlace(latitude, height, rhoSinPhi, rhoCosPhi);
-
+void detail::TopocentricCorrectionOf(BodyPosition& position, Extended distance, Extended siderealTime,
+                                     Extended rhoSinPhi, Extended rhoCosPhi, Extended longitude) {
   // (40.1): sin pi = sin 8.794" / Delta, Delta in astronomical units.
-  position.Parallax = ArcSinDeg(Divide(SinDeg(SolarParallax), MoonDistance(instant) / KilometresPerAstronomicalUnit));
+  position.Parallax = ArcSinDeg(Divide(SinDeg(SolarParallax), distance / KilometresPerAstronomicalUnit));
 
   const Extended alpha = position.RightAscension;
   const Extended delta = position.Declination;
   // Mean sidereal time and longitude west positive; not reduced here, the
   // degree functions reduce it.
-  const Extended hourAngle = SiderealTime(instant) - longitude - alpha;
+  const Extended hourAngle = siderealTime - longitude - alpha;
 
   const Extended sinP = SinDeg(position.Parallax);
   const Extended denominator = CosDeg(delta) - rhoCosPhi * sinP * CosDeg(hourAngle);
@@ -63,6 +50,15 @@ void TopocentricCorrection(BodyPosition& position, DateTime instant, Extended la
   position.RightAscension = alpha + deltaAlpha;
 
   position.Declination = ArcTanDeg(Divide((SinDeg(delta) - rhoSinPhi * sinP) * CosDeg(deltaAlpha), denominator));
+}
+
+void TopocentricCorrection(BodyPosition& position, DateTime instant, Extended latitude, Extended longitude,
+                           Extended height) {
+  Extended rhoSinPhi = 0;
+  Extended rhoCosPhi = 0;
+  detail::ObserverPlace(latitude, height, rhoSinPhi, rhoCosPhi);
+  const Extended distance = MoonDistance(instant);
+  detail::TopocentricCorrectionOf(position, distance, SiderealTime(instant), rhoSinPhi, rhoCosPhi, longitude);
 }
 
 }  // namespace selvara

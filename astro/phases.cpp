@@ -8,6 +8,7 @@
 #include "astro/angles.h"
 #include "astro/calendar.h"
 #include "astro/constants.h"
+#include "astro/phases_internal.h"
 #include "platform/runtime/datetime.h"
 
 namespace selvara {
@@ -128,23 +129,25 @@ constexpr PlanetaryTerm PlanetaryTerms[] = {
 };
 static_assert(std::size(PlanetaryTerms) == 14);
 
-// The fundamental angles of a lunation, in degrees and not reduced, and the
-// eccentricity factor of the Earth's orbit.
+static_assert(std::size(NewFullTerms) == detail::PhaseSineCount && std::size(QuarterTerms) == detail::PhaseSineCount &&
+              std::size(QuarterCorrectionTerms) == detail::QuarterCosineCount + 1);
+
+// The fundamental angles of a lunation, in degrees and not reduced.
 struct LunationAngles {
   Extended M;
   Extended MPrime;
   Extended F;
   Extended Omega;
-  Extended E;
 };
 
 Extended ArgumentOf(const PhaseArgument& a, const LunationAngles& angles) {
   return a.M * angles.M + a.MPrime * angles.MPrime + a.F * angles.F + a.Omega * angles.Omega;
 }
 
-Extended FactorOf(const PhaseArgument& a, const LunationAngles& angles) {
-  if (a.EPower == 2) return angles.E * angles.E;
-  if (a.EPower == 1) return angles.E;
+// The power of the eccentricity factor e that multiplies a term.
+Extended FactorOf(const PhaseArgument& a, Extended e) {
+  if (a.EPower == 2) return e * e;
+  if (a.EPower == 1) return e;
   return 1;
 }
 
@@ -162,18 +165,25 @@ Extended EarliestUsefulProbe() { return platform::EncodeDate(1582, 10, 15) - Sea
 
 }  // namespace
 
-DateTime PhaseInstant(PhaseKind kind, DateTime x) {
+std::int32_t detail::LunationNumber(DateTime x) {
+  // Lunation number: 0 is the new moon of 2000-01-06. (49.2), with the years
+  // since 2000 counted as days / 365.25.
   const Extended sinceD2000 = static_cast<Extended>(x) - Date2000();
+  return Round32(sinceD2000 / DaysPerJulianCentury * 1236.85L);
+}
 
-  // Lunation number: 0 is the new moon of 2000-01-06; a quarter is kind / 4.
-  // (49.2), with the years since 2000 counted as days / 365.25.
-  const std::int32_t k0 = Round32(sinceD2000 / DaysPerJulianCentury * 1236.85L);
+detail::LunationTerms detail::ComputeLunationTerms(PhaseKind kind, std::int32_t k0) {
+  LunationTerms terms{};
+  terms.Kind = kind;
+  terms.K0 = k0;
+
+  // A quarter is kind / 4 lunations on.
   const Extended k = k0 + static_cast<Extended>(kind) / 4;
   const Extended T = k / 1236.85L;  // (49.3)
 
   // Mean phase (49.1).
-  const Extended jde = 2451550.09765L + 29.530588853L * k +
-                       T * T * (0.0001337L + T * (-0.000000150L + T * 0.00000000073L));
+  terms.Jde = 2451550.09765L + 29.530588853L * k +
+              T * T * (0.0001337L + T * (-0.000000150L + T * 0.00000000073L));
 
   LunationAngles angles;
   angles.M = 2.5534L + 29.10535669L * k + T * T * (-0.0000218L - T * 0.00000011L);  // (49.4)
@@ -183,29 +193,14 @@ DateTime PhaseInstant(PhaseKind kind, DateTime x) {
              T * T * (-0.0016341L + T * (-0.00000227L + T * 0.000000011L));
   angles.Omega = 124.7746L - 1.5637558L * k + T * T * (0.0020691L + T * 0.00000215L);  // (49.7)
 
-  // The eccentricity factor (47.6), its T taken from the date, not from the
-  // lunation.
-  const Extended td = sinceD2000 / DaysPerJulianCentury;
-  angles.E = 1 + td * (-0.002516L - td * 0.0000074L);
-
-  Extended c = 0;
   if (kind == NewMoon || kind == FullMoon) {
-    for (const NewFullTerm& row : NewFullTerms) {
-      const Extended coefficient = kind == NewMoon ? row.NewMoon : row.FullMoon;
-      c += coefficient * FactorOf(row.Argument, angles) * SinDeg(ArgumentOf(row.Argument, angles));
-    }
+    for (std::size_t i = 0; i < std::size(NewFullTerms); ++i)
+      terms.Sines[i] = SinDeg(ArgumentOf(NewFullTerms[i].Argument, angles));
   } else if (kind == FirstQuarter || kind == LastQuarter) {
-    for (const QuarterTerm& row : QuarterTerms) {
-      c += row.Coefficient * FactorOf(row.Argument, angles) *
-           SinDeg(ArgumentOf(row.Argument, angles));
-    }
-    Extended w = QuarterCorrectionTerms[0].Coefficient;
-    for (std::size_t i = 1; i < std::size(QuarterCorrectionTerms); ++i) {
-      const QuarterTerm& row = QuarterCorrectionTerms[i];
-      w += row.Coefficient * FactorOf(row.Argument, angles) *
-           CosDeg(ArgumentOf(row.Argument, angles));
-    }
-    c = kind == FirstQuarter ? c + w : c - w;
+    for (std::size_t i = 0; i < std::size(QuarterTerms); ++i)
+      terms.Sines[i] = SinDeg(ArgumentOf(QuarterTerms[i].Argument, angles));
+    for (std::size_t i = 1; i < std::size(QuarterCorrectionTerms); ++i)
+      terms.Cosines[i - 1] = CosDeg(ArgumentOf(QuarterCorrectionTerms[i].Argument, angles));
   }
 
   // Planetary corrections; they apply to every selector.
@@ -216,12 +211,53 @@ DateTime PhaseInstant(PhaseKind kind, DateTime x) {
     if (i == 0) a = a - 0.009173L * T * T;
     p += row.C * SinDeg(a);
   }
-  c = c + p;
-
-  return JulianToDateTime(jde + c);
+  terms.Planetary = p;
+  return terms;
 }
 
-DateTime PreviousPhase(PhaseKind kind, DateTime x) {
+DateTime detail::PhaseInstantOf(const LunationTerms& terms, DateTime x) {
+  const PhaseKind kind = terms.Kind;
+
+  // The eccentricity factor (47.6), its T taken from the date, not from the
+  // lunation.
+  const Extended sinceD2000 = static_cast<Extended>(x) - Date2000();
+  const Extended td = sinceD2000 / DaysPerJulianCentury;
+  const Extended e = 1 + td * (-0.002516L - td * 0.0000074L);
+
+  Extended c = 0;
+  if (kind == NewMoon || kind == FullMoon) {
+    for (std::size_t i = 0; i < std::size(NewFullTerms); ++i) {
+      const NewFullTerm& row = NewFullTerms[i];
+      const Extended coefficient = kind == NewMoon ? row.NewMoon : row.FullMoon;
+      c += coefficient * FactorOf(row.Argument, e) * terms.Sines[i];
+    }
+  } else if (kind == FirstQuarter || kind == LastQuarter) {
+    for (std::size_t i = 0; i < std::size(QuarterTerms); ++i) {
+      const QuarterTerm& row = QuarterTerms[i];
+      c += row.Coefficient * FactorOf(row.Argument, e) * terms.Sines[i];
+    }
+    Extended w = QuarterCorrectionTerms[0].Coefficient;
+    for (std::size_t i = 1; i < std::size(QuarterCorrectionTerms); ++i) {
+      const QuarterTerm& row = QuarterCorrectionTerms[i];
+      w += row.Coefficient * FactorOf(row.Argument, e) * terms.Cosines[i - 1];
+    }
+    c = kind == FirstQuarter ? c + w : c - w;
+  }
+  c = c + terms.Planetary;
+
+  return JulianToDateTime(terms.Jde + c);
+}
+
+DateTime PhaseInstant(PhaseKind kind, DateTime x) {
+  return detail::PhaseInstantOf(detail::ComputeLunationTerms(kind, detail::LunationNumber(x)), x);
+}
+
+namespace {
+
+// The two searches, each written once, with the phase instant of a probe
+// from instantOf(kind, probe).
+template <typename InstantOf>
+DateTime SearchPrevious(PhaseKind kind, DateTime x, InstantOf&& instantOf) {
   // A step of 28 days moves the lunation estimate by 0.948, less than one
   // lunation, so successive probes select the same or the previous lunation.
   DateTime t = ToDateTime(static_cast<Extended>(x) + 28);
@@ -234,13 +270,14 @@ DateTime PreviousPhase(PhaseKind kind, DateTime x) {
     // far past its probe. Either way there is no instant to find, and without
     // this the loop would run on for up to billions of probes.
     if (t < EarliestUsefulProbe() || t < static_cast<Extended>(x) - SearchReach) return 0;
-    r = PhaseInstant(kind, t);
+    r = instantOf(kind, t);
     t = ToDateTime(static_cast<Extended>(t) - 28);
   }
   return r;
 }
 
-DateTime NextPhase(PhaseKind kind, DateTime x) {
+template <typename InstantOf>
+DateTime SearchNext(PhaseKind kind, DateTime x, InstantOf&& instantOf) {
   // This search ends by itself: no instant lies more than SearchReach before
   // its probe (the terms in T^2 to T^4 of the mean phase only add, and far
   // from 2000 they outgrow every correction), and an instant before
@@ -252,10 +289,48 @@ DateTime NextPhase(PhaseKind kind, DateTime x) {
     // more than 3.7 million years back the polynomials in T bring instants
     // back after 1899, and farther still the lunation number leaves 32 bits.
     if (t < EarliestUsefulProbe()) return 0;
-    r = PhaseInstant(kind, t);
+    r = instantOf(kind, t);
     t = ToDateTime(static_cast<Extended>(t) + 28);
   }
   return r;
+}
+
+// The phase instant of a probe with the terms of its lunation from the
+// table, computed into it when missing.
+struct KeptInstant {
+  detail::LunationTermsTable* Table;
+  DateTime operator()(PhaseKind kind, DateTime t) const {
+    const std::int32_t k0 = detail::LunationNumber(t);
+    return detail::PhaseInstantOf(detail::LunationTermsOf(*Table, kind, k0), t);
+  }
+};
+
+}  // namespace
+
+const detail::LunationTerms& detail::LunationTermsOf(LunationTermsTable& table, PhaseKind kind, std::int32_t k0) {
+  for (const LunationTerms& entry : table.Entries) {
+    if (entry.Filled && entry.Kind == kind && entry.K0 == k0) return entry;
+  }
+  // Missing: computed into the entry filled longest ago. Should the
+  // computation raise, the entry is left empty.
+  LunationTerms& slot = table.Entries[table.Next];
+  slot.Filled = false;
+  slot = ComputeLunationTerms(kind, k0);
+  slot.Filled = true;
+  table.Next = (table.Next + 1) % std::size(table.Entries);
+  return slot;
+}
+
+DateTime PreviousPhase(PhaseKind kind, DateTime x) { return SearchPrevious(kind, x, PhaseInstant); }
+
+DateTime NextPhase(PhaseKind kind, DateTime x) { return SearchNext(kind, x, PhaseInstant); }
+
+DateTime detail::PreviousPhaseWith(PhaseKind kind, DateTime x, LunationTermsTable& table) {
+  return SearchPrevious(kind, x, KeptInstant{&table});
+}
+
+DateTime detail::NextPhaseWith(PhaseKind kind, DateTime x, LunationTermsTable& table) {
+  return SearchNext(kind, x, KeptInstant{&table});
 }
 
 }  // namespace selvara

@@ -4,15 +4,13 @@
 #include "astro/angles.h"
 #include "astro/moon_position.h"
 #include "astro/parallax.h"
+#include "astro/rise_transit_set_internal.h"
 #include "astro/sidereal.h"
 #include "astro/sun_position.h"
 
 namespace selvara {
 
 namespace {
-
-// Standard altitude of the Sun's upper limb with refraction, degrees.
-constexpr Extended SunStandardAltitude = -0.8333L;
 
 // Sidereal degrees per solar day in the correction of the day fraction.
 constexpr Extended SiderealRate = 360.985647L;
@@ -67,34 +65,11 @@ Extended EventCorrection(const EventContext& context, EventKind kind, Extended m
   return Divide(altitude - context.H0, 360 * cosDelta * cosLatitude * SinDeg(hourAngle));
 }
 
-DateTime RiseTransitSet(bool sun, EventKind kind, DateTime day, Extended latitude, Extended longitude) {
-  EventContext context{};
-  context.Latitude = latitude;
-  context.Longitude = longitude;
+Extended detail::MoonStandardAltitude(Extended parallax) { return 0.7275L * parallax - 34.0L / 60; }
 
-  // The Moon's standard altitude from its parallax at the instant itself.
-  if (sun) {
-    context.H0 = SunStandardAltitude;
-  } else {
-    BodyPosition moon{};
-    TopocentricMoonPosition(moon, day, latitude, longitude);
-    context.H0 = 0.7275L * moon.Parallax - 34.0L / 60;
-  }
-
-  const Extended d = Int(day);
-  context.Theta0 = SiderealTime(ToDateTime(d));
-
-  // The places at 0h UT of the day before, the day and the day after.
-  auto place = [&](BodyPosition& position, Extended instant) {
-    if (sun) {
-      ComputeSunPosition(position, ToDateTime(instant));
-    } else {
-      TopocentricMoonPosition(position, ToDateTime(instant), latitude, longitude);
-    }
-  };
-  place(context.P1, d - 1);
-  place(context.P2, d);
-  place(context.P3, d + 1);
+detail::DayEvents detail::RiseTransitSetOf(const EventContext& context, Extended d) {
+  const Extended latitude = context.Latitude;
+  const Extended longitude = context.Longitude;
 
   // (15.1): the hour angle at the standard altitude. Beyond +-1 the body
   // stays above or below h0 all day and ArcCosDeg raises: no event of any
@@ -117,13 +92,48 @@ DateTime RiseTransitSet(bool sun, EventKind kind, DateTime day, Extended latitud
   m0 = m0 + EventCorrection(context, EventKind::Transit, m0);
   m1 = m1 + EventCorrection(context, EventKind::Rise, m1);
   m2 = m2 + EventCorrection(context, EventKind::Set, m2);
+  return {d + m1, d + m2, d + m0};
+}
 
+DateTime detail::EventOf(const DayEvents& events, EventKind kind) {
   switch (kind) {
-    case EventKind::Rise: return ToDateTime(d + m1);
-    case EventKind::Set: return ToDateTime(d + m2);
+    case EventKind::Rise: return ToDateTime(events.Rise);
+    case EventKind::Set: return ToDateTime(events.Set);
     case EventKind::Transit: break;
   }
-  return ToDateTime(d + m0);
+  return ToDateTime(events.Transit);
+}
+
+DateTime RiseTransitSet(bool sun, EventKind kind, DateTime day, Extended latitude, Extended longitude) {
+  EventContext context{};
+  context.Latitude = latitude;
+  context.Longitude = longitude;
+
+  // The Moon's standard altitude from its parallax at the instant itself.
+  if (sun) {
+    context.H0 = detail::SunStandardAltitude;
+  } else {
+    BodyPosition moon{};
+    TopocentricMoonPosition(moon, day, latitude, longitude);
+    context.H0 = detail::MoonStandardAltitude(moon.Parallax);
+  }
+
+  const Extended d = Int(day);
+  context.Theta0 = SiderealTime(ToDateTime(d));
+
+  // The places at 0h UT of the day before, the day and the day after.
+  auto place = [&](BodyPosition& position, Extended instant) {
+    if (sun) {
+      ComputeSunPosition(position, ToDateTime(instant));
+    } else {
+      TopocentricMoonPosition(position, ToDateTime(instant), latitude, longitude);
+    }
+  };
+  place(context.P1, d - 1);
+  place(context.P2, d);
+  place(context.P3, d + 1);
+
+  return detail::EventOf(detail::RiseTransitSetOf(context, d), kind);
 }
 
 DateTime SunRise(DateTime day, Extended latitude, Extended longitude) {

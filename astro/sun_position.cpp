@@ -38,13 +38,16 @@ SunGeometry ComputeSunGeometry(DateTime instant) {
   return g;
 }
 
-}  // namespace detail
-
-void ComputeSunPosition(BodyPosition& position, DateTime instant) {
-  const detail::SunGeometry g = detail::ComputeSunGeometry(instant);
+void GeometricSunPosition(BodyPosition& position, const SunGeometry& g) {
   position.Distance = g.Distance;
   position.Longitude = g.Longitude;
   position.Latitude = 0;
+}
+
+}  // namespace detail
+
+void ComputeSunPosition(BodyPosition& position, DateTime instant) {
+  detail::GeometricSunPosition(position, detail::ComputeSunGeometry(instant));
   ApplyNutation(position, instant);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "astro/numeric.h"
+#include "astro/nutation.h"
 
 namespace selvara::detail {
 
@@ -21,5 +22,9 @@ struct SunGeometry {
 };
 
 SunGeometry ComputeSunGeometry(DateTime instant);
+
+// The first step of ComputeSunPosition: Distance, Longitude and Latitude (0)
+// from the geometry, before nutation.
+void GeometricSunPosition(BodyPosition& position, const SunGeometry& g);
 
 }  // namespace selvara::detail

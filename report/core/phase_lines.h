@@ -6,6 +6,7 @@
 #include <string>
 
 #include "astro/numeric.h"
+#include "astro/phases_internal.h"
 
 namespace selvara {
 
@@ -36,5 +37,11 @@ struct PhaseReport {
 // the universal-time instant now, and fills report as it goes.
 // An error on the way leaves the lines not yet reached as they were.
 void WritePhaseLines(DateTime now, std::string* lines, PhaseReport* report);
+
+// The same lines, numbers and errors, in the same order, with the lunation
+// terms of the phase searches taken from table (and added to it), and the
+// Sun and the Moon at now computed once for the age, the illuminated
+// fraction and the phase angle.
+void WritePhaseLinesWith(DateTime now, std::string* lines, PhaseReport* report, detail::LunationTermsTable* table);
 
 }  // namespace selvara

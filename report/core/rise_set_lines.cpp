@@ -41,12 +41,12 @@ std::int64_t DayOf(Extended t) { return Trunc(floorl(t)); }
 // The event on day D: tried for D, then, when the result lies before D, for
 // D + 1, then, when the result held lies after D, for D - 1. Each call
 // computes for a whole day.
-void WriteEventLine(std::int32_t day, Extended latitude, Extended longitude, int index, std::string* lines,
-                    RiseSetEvents* events) {
+void WriteEventLine(std::int32_t day, Extended latitude, Extended longitude, int index, const EventSource& source,
+                    std::string* lines, RiseSetEvents* events) {
   const EventLine& e = EventLines[index];
-  DateTime t = e.Event(day, latitude, longitude);
-  if (DayOf(t) < day) t = e.Event(day + 1, latitude, longitude);
-  if (DayOf(t) > day) t = e.Event(day - 1, latitude, longitude);
+  DateTime t = source.Event(source.Context, index, day, latitude, longitude);
+  if (DayOf(t) < day) t = source.Event(source.Context, index, day + 1, latitude, longitude);
+  if (DayOf(t) > day) t = source.Event(source.Context, index, day - 1, latitude, longitude);
   events->Found[index] = DayOf(t) == day;
   events->Instant[index] = t;
   lines[LineIndex(e.Line)] = events->Found[index] ? e.Label + FormatLocalDateTime(t) : e.NoEvent;
@@ -58,11 +58,11 @@ void WriteEventLine(std::int32_t day, Extended latitude, Extended longitude, int
 // block and shows all three lines without an event. This is the only place
 // where an arithmetic fault becomes "no event". It catches ArithmeticError
 // alone: any other exception, running out of memory included, propagates.
-void WriteBodyLines(int first, DateTime now, Extended latitude, Extended longitude, std::string* lines,
-                    RiseSetEvents* events) {
+void WriteBodyLines(int first, DateTime now, Extended latitude, Extended longitude, const EventSource& source,
+                    std::string* lines, RiseSetEvents* events) {
   try {
     const std::int32_t day = Trunc32(floorl(now));
-    for (int i = first; i < first + 3; ++i) WriteEventLine(day, latitude, longitude, i, lines, events);
+    for (int i = first; i < first + 3; ++i) WriteEventLine(day, latitude, longitude, i, source, lines, events);
   } catch (const ArithmeticError&) {
     for (int i = first; i < first + 3; ++i) {
       lines[LineIndex(EventLines[i].Line)] = EventLines[i].NoEvent;
@@ -71,13 +71,23 @@ void WriteBodyLines(int first, DateTime now, Extended latitude, Extended longitu
   }
 }
 
+// Each event computed afresh by its entry point.
+DateTime EntryPointEvent(void*, int index, std::int32_t day, Extended latitude, Extended longitude) {
+  return EventLines[index].Event(day, latitude, longitude);
+}
+
 }  // namespace
+
+void WriteRiseSetLinesFrom(DateTime now, Extended latitude, Extended longitude, const EventSource& source,
+                           std::string* lines, RiseSetEvents* events) {
+  *events = RiseSetEvents{};
+  WriteBodyLines(0, now, latitude, longitude, source, lines, events);
+  WriteBodyLines(3, now, latitude, longitude, source, lines, events);
+}
 
 void WriteRiseSetLines(DateTime now, Extended latitude, Extended longitude, std::string* lines,
                        RiseSetEvents* events) {
-  *events = RiseSetEvents{};
-  WriteBodyLines(0, now, latitude, longitude, lines, events);
-  WriteBodyLines(3, now, latitude, longitude, lines, events);
+  WriteRiseSetLinesFrom(now, latitude, longitude, EventSource{EntryPointEvent, nullptr}, lines, events);
 }
 
 }  // namespace selvara

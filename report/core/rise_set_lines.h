@@ -2,6 +2,7 @@
 // universal-time day at the observer's place.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "astro/numeric.h"
@@ -22,5 +23,19 @@ struct RiseSetEvents {
 // (std::bad_alloc) propagates.
 void WriteRiseSetLines(DateTime now, Extended latitude, Extended longitude, std::string* lines,
                        RiseSetEvents* events);
+
+// Where the day search takes its events from: Event(Context, index, day,
+// latitude, longitude) is the event of line index (0 to 5, in the order of
+// RiseSetEvents) as its entry point computes it for the whole day `day`, and
+// raises as the entry point does.
+struct EventSource {
+  DateTime (*Event)(void* context, int index, std::int32_t day, Extended latitude, Extended longitude);
+  void* Context;
+};
+
+// WriteRiseSetLines with the events from the source: the same day search,
+// failure scopes and lines.
+void WriteRiseSetLinesFrom(DateTime now, Extended latitude, Extended longitude, const EventSource& source,
+                           std::string* lines, RiseSetEvents* events);
 
 }  // namespace selvara

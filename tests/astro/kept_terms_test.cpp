@@ -1,0 +1,73 @@
+// The steps that the fast report calls one by one, against the routines that
+// compose them: the same results bit for bit, also where the report never
+// goes (selectors outside the four phases, a table of lunation terms that
+// overflows, the probes before 1582).
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "astro/phases.h"
+#include "astro/phases_internal.h"
+#include "astro/rise_transit_set.h"
+#include "astro/rise_transit_set_internal.h"
+#include "astro/sidereal.h"
+#include "astro/sun_position.h"
+#include "platform/runtime/datetime.h"
+
+namespace selvara {
+namespace {
+
+bool SameBits(DateTime a, DateTime b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(LunationTerms, PhaseInstantFromTheTermsIsPhaseInstant) {
+  const PhaseKind kinds[] = {NewMoon, FirstQuarter, FullMoon, LastQuarter, 4, -1, -128, 127};
+  const DateTime dates[] = {platform::EncodeDate(1582, 10, 20), platform::EncodeDate(2004, 12, 21) + 0.3,
+                            platform::EncodeDate(9998, 12, 31) + 0.99};
+  for (PhaseKind kind : kinds) {
+    for (DateTime x : dates) {
+      const DateTime direct = PhaseInstant(kind, x);
+      const DateTime steps = detail::PhaseInstantOf(detail::ComputeLunationTerms(kind, detail::LunationNumber(x)), x);
+      EXPECT_TRUE(SameBits(direct, steps)) << int{kind} << " at " << x;
+    }
+  }
+}
+
+TEST(LunationTerms, SearchesThroughOneTableAreTheSearches) {
+  // One table for every search of 60 lunations in turn, so that its sixteen
+  // entries are taken over many times; and a search from before 1582.
+  detail::LunationTermsTable table;
+  for (int i = 0; i < 60; ++i) {
+    const DateTime x = platform::EncodeDate(1990, 1, 1) + i * 29.3 + 0.123;
+    for (PhaseKind kind = 0; kind < 4; ++kind) {
+      EXPECT_TRUE(SameBits(detail::PreviousPhaseWith(kind, x, table), PreviousPhase(kind, x))) << i;
+      EXPECT_TRUE(SameBits(detail::NextPhaseWith(kind, x, table), NextPhase(kind, x))) << i;
+    }
+  }
+  const DateTime early = platform::EncodeDate(1582, 11, 1);
+  EXPECT_TRUE(SameBits(detail::PreviousPhaseWith(NewMoon, early, table), PreviousPhase(NewMoon, early)));
+  EXPECT_TRUE(SameBits(detail::NextPhaseWith(NewMoon, early - 2000, table), NextPhase(NewMoon, early - 2000)));
+}
+
+TEST(RiseTransitSetSteps, EveryKindFromOneSetOfWorkingValues) {
+  const DateTime day = platform::EncodeDate(2024, 6, 20);
+  EventContext context{};
+  context.Latitude = 55.03L;
+  context.Longitude = 1.25L;
+  context.H0 = detail::SunStandardAltitude;
+  context.Theta0 = SiderealTime(day);
+  ComputeSunPosition(context.P1, day - 1);
+  ComputeSunPosition(context.P2, day);
+  ComputeSunPosition(context.P3, day + 1);
+  const detail::DayEvents events = detail::RiseTransitSetOf(context, day);
+  for (EventKind kind : {EventKind::Rise, EventKind::Set, EventKind::Transit}) {
+    EXPECT_TRUE(SameBits(detail::EventOf(events, kind), RiseTransitSet(true, kind, day, 55.03L, 1.25L)))
+        << static_cast<int>(kind);
+  }
+  // Polar night: every kind fails together.
+  context.Latitude = 80;
+  context.P1.Declination = context.P2.Declination = context.P3.Declination = -23;
+  EXPECT_THROW(detail::RiseTransitSetOf(context, day), ArithmeticError);
+}
+
+}  // namespace
+}  // namespace selvara
