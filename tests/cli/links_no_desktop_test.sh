@@ -26,8 +26,8 @@ status_symbols=$(nm -C "$status_program")
 for name in "${desktop_names[@]}"; do
   grep -qw -- "platform::$name" <<<"$tray_symbols" || fail "the tray program has no symbol platform::$name"
 done
-grep -qw -- "selvara::ComputeStatus" <<<"$status_symbols" ||
-  fail "$status_program has no symbol selvara::ComputeStatus: no symbol table to check"
+grep -qw -- "selvara::ComputeStatusFast" <<<"$status_symbols" ||
+  fail "$status_program has no symbol selvara::ComputeStatusFast: no symbol table to check"
 
 for name in "${desktop_names[@]}"; do
   found=$(grep -w -- "platform::$name" <<<"$status_symbols" || true)
