@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "platform/desktop/last_resort.h"
 #include "platform/desktop/surface.h"
@@ -21,7 +22,52 @@
 #include "platform/qt/qt_surface.h"
 #endif
 
+#ifndef SELVARA_VERSION
+#define SELVARA_VERSION "0"
+#endif
+
 namespace {
+
+constexpr const char* Usage =
+    "Usage: selvara [NAME... LATITUDE LONGITUDE]\n"
+    "       selvara --help | --version\n"
+    "\n"
+    "Shows the phase of the Moon in the desktop's notification area, with a menu of\n"
+    "the phase, the Moon's age, this lunation's phases and the rise, transit and set\n"
+    "of the Moon and the Sun at the place. At every start a \"Location\" box shows\n"
+    "the place; the icon appears when it is closed. One copy runs for each user.\n"
+    "\n"
+    "The place is a name of one or more words followed by the latitude (north\n"
+    "positive) and the longitude (WEST positive, east negative), in degrees, with\n"
+    "your locale's decimal separator. With fewer than three arguments the default\n"
+    "place, Harlsend 55.03N 1.25W, is used. Example: selvara Home 59.91 -10.75\n"
+    "\n"
+    "Where it shows itself: in the notification area where a desktop can be reached\n"
+    "(DISPLAY or WAYLAND_DISPLAY), otherwise in this terminal, drawn with its menu\n"
+    "and boxes. SELVARA_SURFACE=desktop or SELVARA_SURFACE=terminal chooses one.\n"
+    "\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "(only as the one argument; otherwise every argument belongs to the place)\n"
+    "\n"
+    "See also: selvara-status (the same lines, or JSON, on standard output) and\n"
+    "selvara-autostart (start Selvara at login with your place); man selvara.\n";
+
+// 0 when the arguments are the one word --help or --version and its text
+// was printed, -1 when they are a place.
+int PrintHelpOrVersion(int argc, char** argv) {
+  if (argc != 2) return -1;
+  const std::string_view argument = argv[1];
+  const char* text = nullptr;
+  if (argument == "--help") text = Usage;
+  else if (argument == "--version") text = "selvara " SELVARA_VERSION "\n";
+  else return -1;
+  if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "selvara: cannot write to standard output\n");
+    return 1;
+  }
+  return 0;
+}
 
 std::unique_ptr<platform::Surface> DesktopSurface(int& argc, char** argv) {
 #ifdef SELVARA_HAVE_DESKTOP_SURFACE
@@ -41,6 +87,7 @@ int NoSurface(const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int status = PrintHelpOrVersion(argc, argv); status >= 0) return status;
   std::setlocale(LC_ALL, "");
   platform::LoadRegionalSettings();
   platform::SetProgramArguments(argc, argv);
