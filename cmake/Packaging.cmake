@@ -43,17 +43,26 @@ add_custom_command(
 add_custom_target(selvara_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/selvara)
 
-# Files under /etc are the administrator's to change: dpkg keeps their edits
-# over upgrades when the package lists them as configuration files.
+# Releases up to 0.1.0 put a login entry for every user in
+# /etc/xdg/autostart/selvara.desktop, a configuration file. Releases from
+# 0.2.0 on have none; dpkg-maintscript-helper takes the old file away on the
+# upgrade in the way dpkg expects of a configuration file that is dropped:
+# removed where it is as shipped, kept as selvara.desktop.dpkg-bak (which
+# no session reads) where the administrator changed it, and that kept copy
+# removed on purge. The same call goes in the three scripts the helper
+# works in. 0.2.0~ is the first version without the file, and stays so.
 set(SELVARA_CONTROL_EXTRA)
-if(CMAKE_INSTALL_FULL_SYSCONFDIR MATCHES "^/etc")
-  file(WRITE ${PROJECT_BINARY_DIR}/packaging/conffiles "${CMAKE_INSTALL_FULL_SYSCONFDIR}/xdg/autostart/selvara.desktop\n")
-  list(APPEND SELVARA_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/packaging/conffiles)
-endif()
+foreach(script IN ITEMS preinst postinst postrm)
+  file(WRITE ${PROJECT_BINARY_DIR}/packaging/${script}
+"#!/bin/sh
+set -e
+dpkg-maintscript-helper rm_conffile /etc/xdg/autostart/selvara.desktop 0.2.0~ selvara -- \"$@\"
+")
+  list(APPEND SELVARA_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/packaging/${script})
+endforeach()
 
-# The package's files lie under /usr and its autostart entry under /etc, the
-# configuration directory GNUInstallDirs gives for the /usr prefix alone: a
-# tree configured for another prefix makes no package.
+# The package's files lie under /usr: a tree configured for another prefix
+# makes no package.
 file(WRITE ${PROJECT_BINARY_DIR}/packaging/check_prefix.cmake
 "if(NOT \"${CMAKE_INSTALL_PREFIX}\" STREQUAL \"/usr\")
   message(FATAL_ERROR \"The package is made from a tree configured with -DCMAKE_INSTALL_PREFIX=/usr (as scripts/package does), not ${CMAKE_INSTALL_PREFIX}\")
@@ -76,7 +85,9 @@ and the Sun for the observer's place, in local time and regional formats.
 Without a desktop it runs in the terminal.
 
 The command-line companion selvara-status prints the same lines, or the whole
-report as JSON for scripts and status bars.")
+report as JSON for scripts and status bars. selvara-autostart starts Selvara
+at the user's own login with the user's place; nothing starts at login for
+every user.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

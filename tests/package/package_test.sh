@@ -3,8 +3,12 @@
 # user's machine would take it: its control fields, its files, the programs
 # run from a root the package is unpacked into (without touching the
 # system), the desktop entries, metadata and manual pages through their
-# validators, and the icons' PNG files. With SELVARA_PACKAGE_INSTALL=1 the
-# package is also installed with apt-get, run from PATH, and removed.
+# validators, and the icons' PNG files. It starts nothing at login for every
+# user: no autostart entry under /etc, and the maintainer scripts take the
+# one that releases up to 0.1.0 shipped away. With SELVARA_PACKAGE_INSTALL=1
+# the package is also installed with apt-get, run from PATH, removed and
+# purged, and installed as an upgrade over a package of the old layout, as
+# shipped and with its autostart entry changed by the administrator.
 #
 #   package_test.sh SOURCE_FOLDER WORK_FOLDER
 #
@@ -67,10 +71,11 @@ has_dependency libc6 || fail "Depends lacks libc6"
 # Files: what must be there, and nothing else in bin or from the tests and
 # the benchmarks.
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$scratch/files"
-for path in /usr/bin/selvara /usr/bin/selvara-status /usr/share/selvara/Selvara.hlp \
-            /usr/share/applications/org.selvara.Selvara.desktop /etc/xdg/autostart/selvara.desktop \
+for path in /usr/bin/selvara /usr/bin/selvara-status /usr/bin/selvara-autostart /usr/share/selvara/Selvara.hlp \
+            /usr/share/applications/org.selvara.Selvara.desktop \
             /usr/share/metainfo/org.selvara.Selvara.metainfo.xml \
             /usr/share/man/man1/selvara.1.gz /usr/share/man/man1/selvara-status.1.gz \
+            /usr/share/man/man1/selvara-autostart.1.gz \
             /usr/share/doc/selvara/copyright /usr/share/doc/selvara/changelog.gz \
             /usr/share/selvara/vectors.json /usr/share/doc/selvara/vectors.md.gz; do
   grep -qxF "$path" "$scratch/files" || fail "the package lacks $path"
@@ -83,19 +88,28 @@ for n in $icon_sizes; do
 done
 grep -qxF "/usr/share/icons/hicolor/scalable/apps/selvara.svg" "$scratch/files" || fail "the package lacks the scalable icon"
 bins=$(grep '^/usr/bin/.' "$scratch/files" | LC_ALL=C sort | tr '\n' ' ')
-[ "$bins" = "/usr/bin/selvara /usr/bin/selvara-status " ] || fail "bin holds $bins"
+[ "$bins" = "/usr/bin/selvara /usr/bin/selvara-autostart /usr/bin/selvara-status " ] || fail "bin holds $bins"
 grep -iE 'test|bench|demo|gtest|gmock|\.a$|\.h$|cmake' "$scratch/files" | sed 's/^/    unexpected: /' | grep . && fail "the package holds files of the build or the tests"
-grep -vE '^/(usr/|etc/$|etc/xdg/)' "$scratch/files" | grep -v '^/$' | sed 's/^/    outside \/usr: /' | grep . && fail "the package puts files outside /usr and /etc/xdg"
+grep -vE '^/usr/' "$scratch/files" | grep -v '^/$' | sed 's/^/    outside \/usr: /' | grep . && fail "the package puts files outside /usr"
+grep -q '/autostart/' "$scratch/files" && fail "the package holds an autostart entry, which would start Selvara for every user"
 
+# No configuration files; the three scripts in which dpkg-maintscript-helper
+# takes the old autostart entry away, each valid sh.
 dpkg-deb -e "$deb" "$scratch/control"
-[ "$(cat "$scratch/control/conffiles" 2>/dev/null)" = "/etc/xdg/autostart/selvara.desktop" ] ||
-  fail "the autostart entry is not a configuration file"
+[ -s "$scratch/control/conffiles" ] && fail "the package lists configuration files: $(cat "$scratch/control/conffiles")"
+for script in preinst postinst postrm; do
+  file="$scratch/control/$script"
+  if [ ! -x "$file" ]; then fail "the package has no executable $script"; continue; fi
+  sh -n "$file" || fail "$script is not valid sh"
+  grep -qxF 'dpkg-maintscript-helper rm_conffile /etc/xdg/autostart/selvara.desktop 0.2.0~ selvara -- "$@"' "$file" ||
+    fail "$script does not take the old autostart entry away"
+done
 
 # Unpacked into a root of its own: every library a program links to
 # directly comes from a package the Depends line names.
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
-for program in "$root/usr/bin/selvara" "$root/usr/bin/selvara-status"; do
+for program in "$root/usr/bin/selvara" "$root/usr/bin/selvara-status" "$root/usr/bin/selvara-autostart"; do
   env -u LD_LIBRARY_PATH ldd "$program" >"$scratch/ldd" || fail "ldd cannot read $(basename "$program")"
   while read -r needed; do
     library=$(sed -n "s|^[[:space:]]*$needed => \(/[^ ]*\) .*|\1|p" "$scratch/ldd")
@@ -121,6 +135,13 @@ check_json() {
   python3 -m json.tool "$scratch/out.json" >/dev/null || fail "$what: the output is not JSON"
 }
 check_json "unpacked --json" run_unpacked selvara-status --json
+got=$(run_unpacked selvara --version)
+[ "$got" = "selvara $version" ] || fail "selvara --version printed '$got'"
+# The packaged selvara-autostart writes a user's entry that validates.
+run_unpacked env XDG_CONFIG_HOME="$scratch/config" selvara-autostart Home 59.91 -10.75 >/dev/null ||
+  fail "the unpacked selvara-autostart failed"
+user_entry="$scratch/config/autostart/org.selvara.Selvara.desktop"
+grep -qxF 'Exec=selvara "Home" "59.91" "-10.75"' "$user_entry" 2>/dev/null || fail "the unpacked selvara-autostart wrote no entry for Home"
 got=$(run_unpacked selvara-status --json --at 2004-12-21T00:00Z Home 59.91 -10.75 |
       python3 -c 'import json,sys; r=json.load(sys.stdin); print(r["location"], len(r["lines"]), r["icon"])')
 [ "$got" = "Home 59.91N 10.75E 13 13" ] || fail "unpacked --json --at: got '$got', want 'Home 59.91N 10.75E 13 13'"
@@ -170,7 +191,7 @@ fi
 
 # The validators, where they are installed.
 if command -v desktop-file-validate >/dev/null 2>&1; then
-  for entry in "$root/usr/share/applications/org.selvara.Selvara.desktop" "$root/etc/xdg/autostart/selvara.desktop"; do
+  for entry in "$root/usr/share/applications/org.selvara.Selvara.desktop" "$user_entry"; do
     out=$(desktop-file-validate "$entry" 2>&1); rc=$?
     [ -n "$out" ] && echo "$out"
     { [ $rc -eq 0 ] && ! echo "$out" | grep -qE ': (error|warning):'; } || fail "desktop-file-validate rejects $(basename "$entry")"
@@ -192,7 +213,7 @@ want = sys.argv[2]
 checks = {
     "id": component.findtext("id") == "org.selvara.Selvara",
     "launchable": component.findtext("launchable") == "org.selvara.Selvara.desktop",
-    "binaries": sorted(b.text for b in component.iter("binary")) == ["selvara", "selvara-status"],
+    "binaries": sorted(b.text for b in component.iter("binary")) == ["selvara", "selvara-autostart", "selvara-status"],
     "newest release is " + want: component.find("releases/release").get("version") == want,
 }
 for name, ok in checks.items():
@@ -202,7 +223,7 @@ sys.exit(0 if all(checks.values()) else 1)
 EOF
 zcat "$root/usr/share/doc/selvara/changelog.gz" | head -1 | grep -qF "selvara ($version) " ||
   fail "the changelog's newest entry is not $version"
-for page in selvara selvara-status; do
+for page in selvara selvara-status selvara-autostart; do
   file="$root/usr/share/man/man1/$page.1.gz"
   zcat "$file" | grep -q "^\.TH .* \"Selvara $version\"" || fail "$page.1 does not name version $version"
   if command -v groff >/dev/null 2>&1; then
@@ -332,35 +353,95 @@ else
 fi
 
 # On the machine itself, only when asked: apt-get installs the package with
-# its dependencies, the programs run from PATH, and the package is removed.
+# its dependencies, the programs run from PATH, and the package is removed
+# and purged; then it is installed over a package of the old layout, whose
+# login entry for every user must go on the upgrade.
+old_entry=/etc/xdg/autostart/selvara.desktop
+apt_q() {
+  DEBIAN_FRONTEND=noninteractive apt-get "$@" -y -qq >"$scratch/apt.log" 2>&1 && return 0
+  tail -20 "$scratch/apt.log"
+  return 1
+}
+# The old layout: the package as releases up to 0.1.0 shipped it, reduced
+# to what matters here, its autostart entry as a configuration file.
+make_old_package() {
+  local tree="$scratch/old"
+  rm -rf "$tree"
+  mkdir -p "$tree/DEBIAN" "$tree/etc/xdg/autostart"
+  printf '%s\n' '[Desktop Entry]' 'Type=Application' 'Name=Selvara' \
+    'Comment=Show the phase of the Moon in the notification area' 'Exec=selvara' 'TryExec=selvara' \
+    'Icon=selvara' 'Terminal=false' 'StartupNotify=false' 'NoDisplay=true' 'X-GNOME-Autostart-enabled=true' \
+    'X-KDE-autostart-after=panel' 'X-LXQt-Need-Tray=true' >"$tree/etc/xdg/autostart/selvara.desktop"
+  echo "$old_entry" >"$tree/DEBIAN/conffiles"
+  printf '%s\n' 'Package: selvara' 'Version: 0.1.0' "Architecture: $(dpkg --print-architecture)" \
+    'Maintainer: The Selvara developers <selvara@users.noreply.invalid>' 'Section: utils' 'Priority: optional' \
+    'Description: phase of the Moon in the notification area (old layout)' >"$tree/DEBIAN/control"
+  dpkg-deb --root-owner-group --build "$tree" "$scratch/selvara_0.1.0.deb" >/dev/null
+}
+# upgrade_from_old CHANGED: the old package installed, its entry changed by
+# the administrator when CHANGED is 1, then the new one installed over it,
+# removed and purged.
+upgrade_from_old() {
+  local changed=$1 what="the upgrade over the old layout" bak="$old_entry.dpkg-bak"
+  [ "$changed" -eq 1 ] && what="$what with a changed entry"
+  DEBIAN_FRONTEND=noninteractive dpkg -i "$scratch/selvara_0.1.0.deb" >"$scratch/dpkg.log" 2>&1 ||
+    { tail -20 "$scratch/dpkg.log"; fail "$what: dpkg -i of the old package failed"; return; }
+  installed_here=1
+  [ -f "$old_entry" ] || { fail "$what: the old package put no $old_entry"; return; }
+  [ "$changed" -eq 1 ] && echo "X-Changed-By-The-Administrator=true" >>"$old_entry"
+  apt_q install "$deb" || { fail "$what: apt-get install failed"; return; }
+  [ "$(dpkg-query -W -f='${Version}' selvara)" = "$version" ] || fail "$what: selvara $version is not installed"
+  [ -e "$old_entry" ] && fail "$what: $old_entry is still there, so Selvara starts for every user"
+  dpkg-query -W -f='${Conffiles}' selvara | grep -q autostart && fail "$what: dpkg still lists the autostart entry"
+  if [ "$changed" -eq 1 ]; then
+    grep -q X-Changed-By-The-Administrator "$bak" 2>/dev/null || fail "$what: the administrator's entry is not kept as $bak"
+  else
+    [ -e "$bak" ] && fail "$what: an unchanged entry was kept as $bak"
+  fi
+  ls "$old_entry".dpkg-* 2>/dev/null | grep -v 'dpkg-bak$' | sed 's/^/    left: /' | grep . &&
+    fail "$what: dpkg-maintscript-helper left files behind"
+  apt_q remove selvara || fail "$what: apt-get remove failed"
+  apt_q purge selvara || fail "$what: apt-get purge failed"
+  installed_here=0
+  [ -e "$bak" ] && fail "$what: purge left $bak"
+  echo "package: $what checked"
+}
+
 if [ "${SELVARA_PACKAGE_INSTALL:-0}" = "1" ]; then
   if dpkg-query -W -f='${Status}' selvara 2>/dev/null | grep -q 'install ok installed'; then
     fail "selvara is already installed on this machine; the install check leaves it alone"
-  elif ! DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$scratch/apt.log" 2>&1; then
-    tail -20 "$scratch/apt.log"
+  elif ls "$old_entry"* >/dev/null 2>&1; then
+    fail "$old_entry (or a kept copy of it) is on this machine already; the install check leaves it alone"
+  elif ! apt_q install "$deb"; then
     fail "apt-get install $deb failed"
   else
     installed_here=1
     echo "package: installed with apt-get"
     hash -r
     if command -v man >/dev/null 2>&1; then
-      man -w selvara-status >/dev/null 2>&1 || fail "man does not find the installed selvara-status page"
+      for page in selvara-status selvara-autostart; do
+        man -w "$page" >/dev/null 2>&1 || fail "man does not find the installed $page page"
+      done
     fi
-    [ "$(command -v selvara-status)" = "/usr/bin/selvara-status" ] || fail "selvara-status is not /usr/bin/selvara-status on PATH"
-    got=$(env -u LD_LIBRARY_PATH selvara-status --version)
-    [ "$got" = "selvara-status $version" ] || fail "installed selvara-status --version printed '$got'"
+    for program in selvara-status selvara-autostart; do
+      [ "$(command -v "$program")" = "/usr/bin/$program" ] || fail "$program is not /usr/bin/$program on PATH"
+      got=$(env -u LD_LIBRARY_PATH "$program" --version)
+      [ "$got" = "$program $version" ] || fail "installed $program --version printed '$got'"
+    done
+    [ -e "$old_entry" ] && fail "the installed package starts Selvara at login for every user ($old_entry)"
     check_json "installed --json" env -u LD_LIBRARY_PATH selvara-status --json
-    if DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq selvara >"$scratch/apt.log" 2>&1; then
+    if apt_q remove selvara; then
       [ ! -e /usr/bin/selvara-status ] || fail "apt-get remove left /usr/bin/selvara-status"
-      [ -e /etc/xdg/autostart/selvara.desktop ] || fail "apt-get remove took the autostart entry, a configuration file"
+      [ ! -e /usr/bin/selvara-autostart ] || fail "apt-get remove left /usr/bin/selvara-autostart"
     else
-      tail -20 "$scratch/apt.log"
       fail "apt-get remove selvara failed"
     fi
-    # Purged, the configuration file goes too and the machine is as it was.
-    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq selvara >"$scratch/apt.log" 2>&1 || fail "apt-get purge selvara failed"
+    apt_q purge selvara || fail "apt-get purge selvara failed"
     installed_here=0
-    [ ! -e /etc/xdg/autostart/selvara.desktop ] || fail "apt-get purge left the autostart entry"
+    make_old_package
+    upgrade_from_old 0
+    upgrade_from_old 1
+    ls "$old_entry"* >/dev/null 2>&1 && fail "the machine is not as it was: $(ls "$old_entry"*)"
   fi
 fi
 
