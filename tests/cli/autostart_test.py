@@ -93,8 +93,8 @@ def strict_exec_arguments(path):
     """The Exec line of the entry's [Desktop Entry] group split by the
     Desktop Entry rules, refusing anything they do not allow: string escapes
     other than \\s \\n \\t \\r \\\\, an unquoted reserved character, a
-    backslash in quotes before anything but " ` $ \\, a field code other
-    than %%."""
+    backslash in quotes before anything but " ` $ \\ or a ` or $ in quotes
+    without one, a field code other than %%."""
     group, exec_value = None, None
     for line in open(path, encoding="utf-8").read().split("\n"):
         if line.startswith("[") and line.endswith("]"):
@@ -137,6 +137,8 @@ def strict_exec_arguments(path):
                         raise ValueError("a backslash before " + repr(value[i + 1:i + 2]) + " in quotes")
                     word += value[i + 1]
                     i += 2
+                elif c in "`$":
+                    raise ValueError(f"an unescaped {c!r} in quotes")
                 else:
                     word += c
                     i += 1
