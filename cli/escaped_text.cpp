@@ -87,7 +87,7 @@ std::string EscapeControls(std::string_view text, bool utf8) {
       AppendHexByte(&out, b);
       ++i;
     } else if (IsActingCodePoint(code)) {
-      char buffer[8];
+      char buffer[12];  // room for any 32-bit value, though every acting code point has four digits
       std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(code));
       out += buffer;
       i += n;

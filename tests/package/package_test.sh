@@ -113,6 +113,8 @@ for program in "$root/usr/bin/selvara" "$root/usr/bin/selvara-status" "$root/usr
   env -u LD_LIBRARY_PATH ldd "$program" >"$scratch/ldd" || fail "ldd cannot read $(basename "$program")"
   while read -r needed; do
     library=$(sed -n "s|^[[:space:]]*$needed => \(/[^ ]*\) .*|\1|p" "$scratch/ldd")
+    # The dynamic loader, needed by name, is listed by its path alone.
+    [ -n "$library" ] || library=$(sed -n "s|^[[:space:]]*\(/[^ ]*/$needed\) (.*|\1|p" "$scratch/ldd")
     [ -n "$library" ] || { fail "$(basename "$program") needs $needed, which is not found"; continue; }
     owner=""
     for candidate in "$library" "${library#/usr}" "/usr$library"; do
