@@ -21,9 +21,16 @@ Extended EccentricityWeight(int m, Extended e, Extended e2) {
   return 1;
 }
 
-}  // namespace
+// The lunar theory, every term evaluated (SkipZeroTerms false) or with the
+// sine or cosine of a zero coefficient left out (true). Both give the same
+// bits: such a term adds 0 * w * cos(arg), a zero, to a sum that starts at
+// +0 and so is never -0, which leaves it as it is; and the other function
+// of the same row reduces the same argument, so it raises wherever the
+// skipped one would have.
+static_assert((RowsWithZeroSumL() & RowsWithZeroSumR()) == 0, "every row keeps one of its two terms");
 
-MoonGeometry ComputeMoonGeometry(DateTime instant) {
+template <bool SkipZeroTerms>
+MoonGeometry MoonGeometryAt(DateTime instant) {
   MoonGeometry g;
   const Extended jd = DateTimeToJulian(instant);
   const Extended t = JulianCenturies(jd);
@@ -51,8 +58,8 @@ MoonGeometry ComputeMoonGeometry(DateTime instant) {
   for (const MoonLongitudeDistanceTerm& row : MoonLongitudeDistanceTerms) {
     const Extended arg = row.D * g.D + row.M * g.M + row.MPrime * g.MPrime + row.F * g.F;
     const Extended w = EccentricityWeight(row.M, g.E, e2);
-    sumR += row.SumR * w * CosDeg(arg);
-    sumL += row.SumL * w * SinDeg(arg);
+    if (!SkipZeroTerms || row.SumR != 0) sumR += row.SumR * w * CosDeg(arg);
+    if (!SkipZeroTerms || row.SumL != 0) sumL += row.SumL * w * SinDeg(arg);
   }
   // Additive terms: Venus (A1), the flattening of the Earth (L' - F), Jupiter (A2).
   sumL += 3958 * SinDeg(g.A1) + 1962 * SinDeg(g.LPrime - g.F) + 318 * SinDeg(g.A2);
@@ -76,6 +83,12 @@ MoonGeometry ComputeMoonGeometry(DateTime instant) {
   g.Latitude = sumB / 1000000;
   return g;
 }
+
+}  // namespace
+
+MoonGeometry ComputeMoonGeometry(DateTime instant) { return MoonGeometryAt<false>(instant); }
+
+MoonGeometry ComputeMoonGeometryFast(DateTime instant) { return MoonGeometryAt<true>(instant); }
 
 void GeometricMoonPosition(BodyPosition& position, const MoonGeometry& g) {
   position.Distance = g.Distance;

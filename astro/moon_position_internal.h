@@ -30,6 +30,10 @@ struct MoonGeometry {
 
 MoonGeometry ComputeMoonGeometry(DateTime instant);
 
+// The same geometry, bit for bit, without the sines and cosines that only a
+// zero coefficient multiplies (15 of the 189).
+MoonGeometry ComputeMoonGeometryFast(DateTime instant);
+
 // The first step of ComputeMoonPosition: Distance, Longitude and Latitude
 // from the geometry, before nutation.
 void GeometricMoonPosition(BodyPosition& position, const MoonGeometry& g);

@@ -14,8 +14,10 @@ namespace detail {
 namespace {
 
 // The 31-term series; with the obliquity false the nutation in obliquity is
-// left out (DeltaEps 0) and T and DeltaPsi come out the same.
-template <bool Obliquity>
+// left out (DeltaEps 0) and T and DeltaPsi come out the same. SkipZeroTerms
+// leaves out the cosines that only a zero coefficient multiplies, with the
+// same result bit for bit.
+template <bool Obliquity, bool SkipZeroTerms>
 Nutation NutationSeries(DateTime instant) {
   const Extended jd = DateTimeToJulian(instant);
   const Extended t = JulianCenturies(jd);
@@ -39,7 +41,12 @@ Nutation NutationSeries(DateTime instant) {
     const Extended arg =
         row.D * d + row.M * m + row.MPrime * mPrime + row.F * f + row.Omega * omega;
     sumPsi += (row.S + 0.1L * row.SRate * t) * SinDeg(arg);
-    if constexpr (Obliquity) sumEps += (row.C + 0.1L * row.CRate * t) * CosDeg(arg);
+    // A row without a term in obliquity (C and C' 0) adds a zero to a sum
+    // that is never -0; its cosine is left out, and its sine, of the same
+    // argument, raises wherever the cosine would.
+    if constexpr (Obliquity) {
+      if (!SkipZeroTerms || row.C != 0 || row.CRate != 0) sumEps += (row.C + 0.1L * row.CRate * t) * CosDeg(arg);
+    }
   }
 
   Nutation result;
@@ -51,9 +58,11 @@ Nutation NutationSeries(DateTime instant) {
 
 }  // namespace
 
-Nutation ComputeNutation(DateTime instant) { return NutationSeries<true>(instant); }
+Nutation ComputeNutation(DateTime instant) { return NutationSeries<true, false>(instant); }
 
-Nutation ComputeNutationInLongitude(DateTime instant) { return NutationSeries<false>(instant); }
+Nutation ComputeNutationFast(DateTime instant) { return NutationSeries<true, true>(instant); }
+
+Nutation ComputeNutationInLongitude(DateTime instant) { return NutationSeries<false, true>(instant); }
 
 void ApplyNutationInLongitude(BodyPosition& position, const Nutation& nutation) {
   position.Longitude = NormalizeDegrees(position.Longitude + nutation.DeltaPsi);

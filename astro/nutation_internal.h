@@ -102,6 +102,10 @@ struct Nutation {
 // The 31-term series: T, DeltaPsi and DeltaEps.
 Nutation ComputeNutation(DateTime instant);
 
+// The same series, bit for bit, without the cosines of the rows that have
+// no term in obliquity (7 of the 31).
+Nutation ComputeNutationFast(DateTime instant);
+
 // The same series without the nutation in obliquity: T and DeltaPsi as
 // ComputeNutation gives them, DeltaEps 0. For a place whose longitude alone
 // is read (the Moon's age and phase angle).

@@ -44,7 +44,7 @@ KeptDay& DayEntry(KeptResults& kept, std::int32_t n) {
 
 const detail::Nutation& NutationAt(KeptDay& d) {
   if (!d.HasNutation) {
-    d.Nutation = detail::ComputeNutation(d.Day);
+    d.Nutation = detail::ComputeNutationFast(d.Day);
     d.HasNutation = true;
   }
   return d.Nutation;
@@ -75,7 +75,7 @@ const BodyPosition& SunAt(KeptResults& kept, std::int32_t n) {
 const BodyPosition& MoonAt(KeptDay& d) {
   if (!d.HasMoon) {
     BodyPosition moon{};
-    detail::GeometricMoonPosition(moon, detail::ComputeMoonGeometry(d.Day));
+    detail::GeometricMoonPosition(moon, detail::ComputeMoonGeometryFast(d.Day));
     detail::ApplyNutationOf(moon, NutationAt(d));
     d.Moon = moon;
     d.HasMoon = true;

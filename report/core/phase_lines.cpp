@@ -100,7 +100,7 @@ void WritePhaseLinesWith(DateTime now, std::string* lines, PhaseReport* report, 
   detail::GeometricSunPosition(sun, detail::ComputeSunGeometry(now));
   const detail::Nutation nutation = detail::ComputeNutationInLongitude(now);
   detail::ApplyNutationInLongitude(sun, nutation);
-  detail::GeometricMoonPosition(moon, detail::ComputeMoonGeometry(now));
+  detail::GeometricMoonPosition(moon, detail::ComputeMoonGeometryFast(now));
   detail::ApplyNutationInLongitude(moon, nutation);
 
   report->Age = detail::MoonAgeOf(sun, moon);
