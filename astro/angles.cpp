@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "astro/radian_trig.h"
+
 namespace selvara {
 
 namespace {
@@ -31,13 +33,13 @@ inline Extended RadiansToDegrees(Extended radians) { return (radians * 180) / Pi
 
 }  // namespace
 
-Extended SinDeg(Extended x) { return sinl(DegreesToRadians(x)); }
+Extended SinDeg(Extended x) { return SinRad(DegreesToRadians(x)); }
 
-Extended CosDeg(Extended x) { return cosl(DegreesToRadians(x)); }
+Extended CosDeg(Extended x) { return CosRad(DegreesToRadians(x)); }
 
 Extended TanDeg(Extended x) {
   Extended r = DegreesToRadians(x);
-  return Divide(sinl(r), cosl(r));
+  return Divide(SinRad(r), CosRad(r));
 }
 
 Extended ArcSinRad(Extended x) {
