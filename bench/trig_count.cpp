@@ -1,6 +1,8 @@
 // Counts the extended-precision sines and cosines of one worded status
 // update (ComputeStatus, which keeps nothing) over the benchmark's instants,
-// by wrapping sinl and cosl at link time. Prints the mean count per update.
+// by wrapping sinl and cosl and the degree functions' SinRad and CosRad at
+// link time (a sinl or cosl that SinRad or CosRad calls is not counted
+// again). Prints the mean count per update.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 
 namespace {
 long long Count = 0;
+int InsideRad = 0;
 double ClockValue = 0;
 }  // namespace
 
@@ -21,12 +24,29 @@ extern "C" {
 long double __real_sinl(long double);
 long double __real_cosl(long double);
 long double __wrap_sinl(long double x) {
-  ++Count;
+  if (InsideRad == 0) ++Count;
   return __real_sinl(x);
 }
 long double __wrap_cosl(long double x) {
-  ++Count;
+  if (InsideRad == 0) ++Count;
   return __real_cosl(x);
+}
+// The mangled names of selvara::SinRad(long double) and CosRad.
+long double __real__ZN7selvara6SinRadEe(long double);
+long double __real__ZN7selvara6CosRadEe(long double);
+long double __wrap__ZN7selvara6SinRadEe(long double x) {
+  ++Count;
+  ++InsideRad;
+  const long double v = __real__ZN7selvara6SinRadEe(x);
+  --InsideRad;
+  return v;
+}
+long double __wrap__ZN7selvara6CosRadEe(long double x) {
+  ++Count;
+  ++InsideRad;
+  const long double v = __real__ZN7selvara6CosRadEe(x);
+  --InsideRad;
+  return v;
 }
 }
 

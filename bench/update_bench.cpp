@@ -33,6 +33,8 @@
 //                scripts/bench works out from the counted sines and
 //                cosines; WholeUpdate is the worded update over the
 //                instants of bench/instants.h, the update of that floor.
+//   SinRad       the same sines as the degree functions compute them: the
+//                library's bits with a reduction of our own.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -45,6 +47,7 @@
 
 #include "astro/moon_position.h"
 #include "astro/phases.h"
+#include "astro/radian_trig.h"
 #include "astro/rise_transit_set.h"
 #include "bench/instants.h"
 #include "cli/report_json.h"
@@ -259,6 +262,17 @@ void SinL(benchmark::State& state) {
   benchmark::DoNotOptimize(sum);
 }
 
+void SinRad(benchmark::State& state) {
+  long double x = 0.1L;
+  long double sum = 0;
+  for (auto _ : state) {
+    sum += selvara::SinRad(x);
+    x += 2.3999632297286533L;
+    if (x > 6.283185307179586L) x -= 6.283185307179586L;
+  }
+  benchmark::DoNotOptimize(sum);
+}
+
 // The cases, each with the number of iterations of one repetition; with
 // smoke, a handful each, to see that every case runs.
 void RegisterCases(bool smoke) {
@@ -284,6 +298,7 @@ void RegisterCases(bool smoke) {
   free("MoonRiseTransitSet", RiseTransitSet<false>, benchmark::kMicrosecond);
   free("SunRiseTransitSet", RiseTransitSet<true>, benchmark::kMicrosecond);
   free("SinL", SinL, benchmark::kNanosecond);
+  free("SinRad", SinRad, benchmark::kNanosecond);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST(RadianTrigonometry, SameBitsAsTheLibraryAtEveryDecisionEdge) {
 
 TEST(RadianTrigonometry, SameBitsAsTheLibraryOverARandomSample) {
 #if defined(__SANITIZE_ADDRESS__)
-  constexpr std::uint64_t Count = 200'000;
+  constexpr std::uint64_t Count = 1'000'000;
 #else
   constexpr std::uint64_t Count = 4'000'000;
 #endif
