@@ -3,7 +3,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace selvara {
@@ -49,9 +48,11 @@ std::string ExecArgumentProblem(std::string_view argument) {
     if (code < 0) return "text that is not UTF-8";
     if (code == '\n' || code == '\r') return "a line break";
     if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) {
-      char text[40];
-      std::snprintf(text, sizeof text, "a control character (U+%04lX)", code);
-      return text;
+      static constexpr char Hex[] = "0123456789ABCDEF";
+      std::string text = "a control character (U+00";
+      text += Hex[(code >> 4) & 15];
+      text += Hex[code & 15];
+      return text + ")";
     }
     at += length;
   }
