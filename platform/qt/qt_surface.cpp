@@ -16,7 +16,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
@@ -35,7 +34,6 @@
 #include <QSocketNotifier>
 #include <QStyle>
 #include <QSystemTrayIcon>
-#include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -53,6 +51,7 @@
 #include "platform/desktop/signal_pipe.h"
 #include "platform/qt/display_probe.h"
 #include "platform/qt/entry_pictures.h"
+#include "platform/qt/help_viewer.h"
 #include "platform/qt/picture_icon.h"
 #include "platform/qt/status_notifier_item.h"
 
@@ -550,24 +549,7 @@ void QtSurface::CloseBox() { state_->CloseOverlay(true); }
 void QtSurface::OpenHelp(const HelpView& help) {
   State& s = *state_;
   if (s.App == nullptr) return;
-  auto dialog = std::make_unique<QDialog>();
-  dialog->setWindowTitle(QStringLiteral("Selvara Help"));
-  auto* layout = new QVBoxLayout(dialog.get());
-  auto* text = new QTextBrowser(dialog.get());
-  // The help file is laid out in columns of a fixed-width font, 80 wide.
-  text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  text->setLineWrapMode(QTextEdit::NoWrap);
-  text->setPlainText(Text(HelpShownText(help)));
-  layout->addWidget(text);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog.get());
-  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
-  layout->addWidget(buttons);
-  const QFontMetrics metrics(text->font());
-  const QSize screen = QGuiApplication::primaryScreen() != nullptr ? QGuiApplication::primaryScreen()->availableSize()
-                                                                   : QSize(1024, 768);
-  dialog->resize(std::min(metrics.horizontalAdvance(QLatin1Char('M')) * 84 + 60, screen.width() * 9 / 10),
-                 std::min(metrics.lineSpacing() * 32 + 80, screen.height() * 8 / 10));
-  s.OpenOverlay(false, std::move(dialog));
+  s.OpenOverlay(false, MakeHelpViewer(Text(HelpShownText(help))));
 }
 
 void QtSurface::CloseHelp() { state_->CloseOverlay(false); }
