@@ -121,6 +121,15 @@ def main():
     same('UtcBiasMinutes Berlin winter', UtcBiasMinutes(Environment('Europe/Berlin', 'C.UTF-8'), winter), -60)
     same('UtcBiasMinutes Berlin summer', UtcBiasMinutes(Environment('Europe/Berlin', 'C.UTF-8'), summer), -120)
     same('UtcBiasMinutes New York summer', UtcBiasMinutes(Environment('America/New_York', 'C.UTF-8'), summer), 240)
+    # The offset of the UT instant, not of a wall-clock time that reads like it: just after
+    # a change the two differ (Berlin 2024-03-31 01:00 UT, Sydney 2024-04-06 16:00 UT,
+    # ten hours in which the UT reading is a local time before the change).
+    for zone, fields, want in (('Europe/Berlin', (2024, 3, 31, 0, 59), -60), ('Europe/Berlin', (2024, 3, 31, 1, 1), -120),
+                               ('Europe/Berlin', (2024, 10, 27, 0, 59), -120), ('Europe/Berlin', (2024, 10, 27, 1, 1), -60),
+                               ('Australia/Sydney', (2024, 4, 6, 15, 59), -660), ('Australia/Sydney', (2024, 4, 6, 16, 1), -600),
+                               ('Australia/Sydney', (2024, 10, 5, 15, 59), -600), ('Australia/Sydney', (2024, 10, 5, 16, 1), -660)):
+        same('UtcBiasMinutes %s %04d-%02d-%02d %02d:%02d UT' % ((zone,) + fields),
+             UtcBiasMinutes(Environment(zone, 'C.UTF-8'), DateTimeFromUtc(datetime.datetime(*fields))), want)
     # A local midnight shows the date alone; other instants in each locale's pattern.
     berlin_midnight = DateTimeFromUtc(datetime.datetime(2024, 3, 14, 23))
     same('FormatLocalDateTime local midnight',

@@ -290,7 +290,9 @@ def UtcBiasMinutes(env, t):
     """Minutes to add to local time to get UT, for the zone's rules in force at UT instant t."""
     ms = DateTimeToMilliseconds(t)
     ut = datetime.datetime(1899, 12, 30, tzinfo=datetime.timezone.utc) + datetime.timedelta(milliseconds=ms)
-    offset = env.zone.utcoffset(ut)
+    # tzinfo.utcoffset reads a datetime as the zone's wall-clock time whatever its own
+    # tzinfo; the offset of the UT instant comes from converting the instant.
+    offset = ut.astimezone(env.zone).utcoffset()
     return -Round(X(offset.total_seconds()) / 60, INT32_MIN, INT32_MAX)
 
 
