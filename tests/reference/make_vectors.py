@@ -10,9 +10,12 @@ same tz database):
 - days on which the Moon stays above or below the horizon (all three Moon lines "---");
 - UT days without a moonrise, without a moon transit and without a moonset, north and
   south;
+- UT days on which daylight saving time begins or ends between the instants of the rise,
+  transit and set lines, north and south;
 - the default place, ignored short place arguments, a latitude or longitude of 0, the
   date line, exponents and many digits in the numbers, names of several words, and
-  numbers that are not numbers in the locale (the error text).
+  numbers that are not numbers in the locale (the error text), a latitude beyond 90
+  degrees and a longitude beyond 360 (taken as they are).
 
 Run: /usr/bin/python3 tests/reference/make_vectors.py            (a few minutes)
      /usr/bin/python3 tests/reference/make_vectors.py --counts   (the counts of the file written)
@@ -59,6 +62,7 @@ BANDS = (('mid', 0.0, 60.0), ('subpolar', 60.0, 66.5), ('polar', 66.5, 90.0))
 
 MOON_ENTRIES = ((ref.MoonRise, 'moon_rise', 7), (ref.MoonTransit, 'moon_transit', 8), (ref.MoonSet, 'moon_set', 9))
 NONE_LINES = ('Rise: ---', 'Transit: ---', 'Set: ---')
+RISE_SET_KEYS = ('moon_rise', 'moon_transit', 'moon_set', 'sun_rise', 'sun_transit', 'sun_set')
 
 
 def number_text(value, decimals, locale):
@@ -115,7 +119,7 @@ def band_of(latitude):
     for name, low, high in BANDS:
         if low <= a <= high:
             return name
-    return 'outside'
+    return 'beyond-90'
 
 
 def tags_of(case, latitude, zone):
@@ -126,6 +130,9 @@ def tags_of(case, latitude, zone):
     at = datetime.datetime.strptime(case['at'], '%Y-%m-%dT%H:%M:%S.%fZ').replace(tzinfo=datetime.timezone.utc)
     if at.astimezone(ref.zoneinfo.ZoneInfo(zone)).dst():
         tags.append('dst-in-force')
+    shown = [parse_iso(case['events'][key]) for key in RISE_SET_KEYS if case['events'][key] is not None]
+    if len({t.astimezone(ref.zoneinfo.ZoneInfo(zone)).utcoffset() for t in shown}) > 1:
+        tags.append('offset-changes-on-the-day')
     lines = case['lines']
     if tuple(lines[10:13]) == NONE_LINES:
         tags.append(sun_none_kind(case['at'], latitude))
@@ -136,6 +143,10 @@ def tags_of(case, latitude, zone):
             if lines[index] == text:
                 tags.append('no-' + key.replace('_', ''))
     return tags
+
+
+def parse_iso(text):
+    return datetime.datetime.strptime(text, '%Y-%m-%dT%H:%M:%S.%fZ').replace(tzinfo=datetime.timezone.utc)
 
 
 def sun_none_kind(at, latitude):
@@ -284,6 +295,42 @@ class Builder:
             self.add('range-end', arguments, day, draw.ms_of_day(), draw.zone(), locale, latitude)
 
 
+    def offset_change_cases(self, zone, south, count):
+        """UT days on which the zone's offset changes between the instants of the rise,
+        transit and set lines, at a place of the mid band on the zone's side of the
+        equator: the day of a change of daylight saving time found in a random year."""
+        kind = 'offset-change-%s' % zone.split('/')[-1].lower()
+        tz = ref.zoneinfo.ZoneInfo(zone)
+        made = 0
+        while made < count:
+            locale, arguments, _, latitude = self.place('mid', south)
+            year = self.draw.rng.randint(1990, LAST_YEAR)
+            first = int(ref.EncodeDate(year, 1, 1))
+            changes = []
+            for d in range(first, first + 365):
+                at = datetime.datetime(1899, 12, 30, tzinfo=datetime.timezone.utc) + datetime.timedelta(days=d)
+                if at.astimezone(tz).utcoffset() != (at + datetime.timedelta(days=1)).astimezone(tz).utcoffset():
+                    changes.append(d)
+            if not changes:
+                continue
+            day = self.draw.rng.choice(changes)
+            case = self.add(kind, arguments, day, self.draw.ms_of_day(), zone, locale, latitude)
+            if 'offset-changes-on-the-day' in case['tags']:
+                made += 1
+            else:
+                self.drop(kind)
+
+    def out_of_range_cases(self):
+        """A latitude beyond 90 degrees and a longitude beyond 360: taken as they are."""
+        for point, comma in ((['Beyond', '100', '400'], ['Beyond', '100', '400']),
+                             (['Beyond', '-95.5', '-720.25'], ['Beyond', '-95,5', '-720,25'])):
+            locale = self.draw.locale()
+            arguments = comma if locale == DE else point
+            latitude = float(arguments[-2].replace(',', '.'))
+            self.add('out-of-range', list(arguments), self.draw.day(), self.draw.ms_of_day(), self.draw.zone(),
+                     locale, latitude)
+
+
 def counts_table(cases):
     """The counts of docs/vectors.md as Markdown: cases by latitude band and hemisphere,
     then by what they show, by locale and by century."""
@@ -307,7 +354,10 @@ def counts_table(cases):
     for band, low, high in BANDS:
         row = [bands[band, h] for h in hemispheres]
         out.append('| %s (%g-%g) | %s | %d |' % (band, low, high, ' | '.join(map(str, row)), sum(row)))
-    out.append('| all | %s | %d |' % (' | '.join(str(sum(bands[b[0], h] for b in BANDS)) for h in hemispheres),
+    row = [bands['beyond-90', h] for h in hemispheres]
+    if sum(row):
+        out.append('| beyond 90 | %s | %d |' % (' | '.join(map(str, row)), sum(row)))
+    out.append('| all | %s | %d |' % (' | '.join(str(sum(n for (_, hh), n in bands.items() if hh == h)) for h in hemispheres),
                                       sum(bands.values())))
     out += ['', '| cases that show | cases |', '|---|---|']
     out += ['| %s | %d |' % (key, n) for key, n in sorted(shows.items())]
@@ -341,6 +391,10 @@ def main():
         for entry_index in range(3):
             builder.moon_gap_cases(entry_index, south, 4)
     builder.special_cases()
+    for zone, south in (('Europe/Berlin', False), ('America/New_York', False), ('Australia/Sydney', True),
+                        ('Pacific/Auckland', True)):
+        builder.offset_change_cases(zone, south, 2)
+    builder.out_of_range_cases()
 
     document = {
         'format': 'selvara-status-vectors',
