@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The tray program in a real terminal, as a user runs it: tmux starts a
 # shell, the program is started from it, the "Location" box is closed, the
-# menu is opened and read, About and Help are opened, and Exit ends the
-# program; the shell must get its terminal back. Then a second copy is
-# refused, a bad number ends after its box, Ctrl-C ends cleanly, and so do
-# signals and the loss of the terminal while the "Location" box shows.
+# menu is opened and read, About and Help are opened (a section searched
+# for in the guide), and Exit ends the program; the shell must get its
+# terminal back. Then a second copy is refused, a bad number ends after its
+# box, Ctrl-C ends cleanly, and so do signals and the loss of the terminal
+# while the "Location" box shows.
 #
 #   terminal_e2e_test.sh PATH-TO-selvara
 #
@@ -54,6 +55,10 @@ tm send-keys -t main m
 wait_for main "About..."
 tm send-keys -t main End Up Up Enter  # Help
 wait_for main "CONTENTS"
+# A section found as the guide says: its number and title, Enter, then n.
+tm send-keys -t main / "3. the icon" Enter n
+wait_for main "3. THE ICON"
+[ "$(screen main | sed -n 2p)" = " 3. THE ICON" ] || fail "the search did not bring '3. THE ICON' to the top of the guide"
 tm send-keys -t main q
 tm send-keys -t main m
 wait_for main "Exit"
