@@ -10,11 +10,21 @@
 #     /proc/PID/task/*/status (each return from a wait is one switch in).
 # Targets: at most 0.02 % of one core, one wake-up a second (its timer).
 #
-#   idle_cpu.sh SECONDS PATH-TO-selvara
+#   idle_cpu.sh [--check] SECONDS PATH-TO-selvara
+#
+# With --check (the CTest case) it also fails when the tray returned from
+# its waits more than twice a second: a wait that no longer lasts until the
+# next timer (a short poll, a curses timeout) shows there however loaded the
+# machine is, since only voluntary switches are counted for it.
 #
 # Exit 77 (skipped) without tmux or /proc; 1 when the tray does not start or
-# ends during the period.
+# ends during the period, or the check fails.
 set -u
+check=
+if [ "${1:-}" = --check ]; then
+  check=yes
+  shift
+fi
 seconds=$1
 program=$2
 here=$(dirname "$(realpath "$0")")
@@ -75,10 +85,11 @@ read -r ticks1 ns1 vol1 invol1 < <(counters)
 end=$(date +%s%N)
 screen main | grep -qF "moon " || { echo "FAIL: the tray no longer shows its tip"; exit 1; }
 
-python3 - "$seconds" "$(getconf CLK_TCK)" "$start" "$end" "$ticks0" "$ticks1" "$ns0" "$ns1" \
+python3 - "$check" "$(getconf CLK_TCK)" "$start" "$end" "$ticks0" "$ticks1" "$ns0" "$ns1" \
   "$vol0" "$vol1" "$invol0" "$invol1" <<'PY'
 import sys
-seconds, hz, start, end, t0, t1, n0, n1, v0, v1, i0, i1 = (int(a) for a in sys.argv[1:])
+check = sys.argv[1] == "yes"
+hz, start, end, t0, t1, n0, n1, v0, v1, i0, i1 = (int(a) for a in sys.argv[2:])
 period = (end - start) / 1e9
 ticks_pct = (t1 - t0) / hz / period * 100
 run_pct = (n1 - n0) / 1e9 / period * 100
@@ -89,4 +100,7 @@ print(f"  CPU: {run_pct:.4f} % of one core on-CPU time ({(n1 - n0) / 1e6:.1f} ms
       f"   target <= 0.02 %: {'met' if run_pct <= 0.02 else 'NOT MET'}")
 print(f"  wake-ups: {wakeups:.2f} a second ({v1 - v0} voluntary, {i1 - i0} involuntary switches)"
       f"   target 1 a second: {'met' if wakeups <= 1.05 else 'NOT MET'}")
+if check and (v1 - v0) > 2 * period:
+    print(f"FAIL: {v1 - v0} returns from a wait in {period:.0f} s; the tray waits for its one-second timer")
+    sys.exit(1)
 PY
