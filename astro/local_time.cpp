@@ -26,10 +26,11 @@ std::int32_t UtcBiasMinutesAt(DateTime t) {
   return Round32(minutes);
 }
 
-std::string FormatLocalDateTime(DateTime t) {
+DateTime LocalDateTimeOf(DateTime t) {
   const std::int32_t b = UtcBiasMinutesAt(t);
-  const DateTime local = ToDateTime(t - static_cast<Extended>(b) / 1440);
-  return platform::DateTimeToString(local);
+  return ToDateTime(t - static_cast<Extended>(b) / 1440);
 }
+
+std::string FormatLocalDateTime(DateTime t) { return platform::DateTimeToString(LocalDateTimeOf(t)); }
 
 }  // namespace selvara

@@ -25,4 +25,8 @@ std::int32_t UtcBiasMinutesAt(DateTime t);
 // or the date alone at exact local midnight.
 std::string FormatLocalDateTime(DateTime t);
 
+// Its first step: the local DateTime that text shows, t less the offset in
+// force at t. The text is the platform's DateTimeToString of it.
+DateTime LocalDateTimeOf(DateTime t);
+
 }  // namespace selvara

@@ -4,13 +4,18 @@
 // events of a day computed once for all the searches that try that day.
 #include "report/core/kept_results.h"
 
+#include <clocale>
 #include <cstring>
 #include <iterator>
 
+#include "astro/angles.h"
+#include "astro/illumination_internal.h"
+#include "astro/local_time.h"
 #include "astro/moon_position_internal.h"
 #include "astro/parallax_internal.h"
 #include "astro/sidereal.h"
 #include "astro/sun_position_internal.h"
+#include "platform/runtime/datetime.h"
 #include "report/core/phase_icon.h"
 #include "report/core/phase_lines.h"
 #include "report/core/rise_set_lines.h"
@@ -24,6 +29,80 @@ constexpr int SunBody = 1;
 
 // Two places are the same when their bits are: -0 and 0 are told apart.
 bool SameValue(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
+
+// Drops the kept texts when the regional settings or LC_TIME have changed.
+void UseTextSettings(KeptResults& kept) {
+  const platform::RegionalSettings& settings = platform::CurrentRegionalSettings();
+  const char* timeLocale = std::setlocale(LC_TIME, nullptr);
+  if (timeLocale == nullptr) timeLocale = "";
+  if (kept.HasTextSettings && kept.ShortDateFormat == settings.ShortDateFormat &&
+      kept.LongTimeFormat == settings.LongTimeFormat && kept.TimeLocale == timeLocale)
+    return;
+  kept.HasTextSettings = true;
+  kept.ShortDateFormat = settings.ShortDateFormat;
+  kept.LongTimeFormat = settings.LongTimeFormat;
+  kept.TimeLocale = timeLocale;
+  for (bool& has : kept.HasText) has = false;
+}
+
+// FormatLocalDateTime(t) for a status line: the local DateTime worked out
+// afresh, its text kept while the line shows the same one.
+std::string KeptText(KeptResults& kept, int line, DateTime t) {
+  const DateTime local = LocalDateTimeOf(t);
+  if (kept.HasText[line] && std::memcmp(&kept.TextLocal[line], &local, sizeof local) == 0) return kept.Text[line];
+  kept.HasText[line] = false;
+  kept.Text[line] = platform::DateTimeToString(local);
+  kept.TextLocal[line] = local;
+  kept.HasText[line] = true;
+  return kept.Text[line];
+}
+
+// The phase lines as WritePhaseLines writes them, in the same order and with
+// the same errors, with the lunation terms of the searches kept, the Sun and
+// the Moon at now computed once, and the texts kept.
+void WriteKeptPhaseLines(DateTime now, std::string* lines, PhaseReport* report, KeptResults& kept) {
+  detail::LunationTermsTable& table = kept.Lunations;
+  auto text = [&](StatusLine line, DateTime t) { return KeptText(kept, LineIndex(line), t); };
+  report->Now = now;
+  report->LastNewMoon = detail::PreviousPhaseWith(NewMoon, now, table);
+  lines[LineIndex(StatusLine::LastNewMoon)] = "Last new moon: " + text(StatusLine::LastNewMoon, report->LastNewMoon);
+  report->FirstQuarter = detail::NextPhaseWith(FirstQuarter, report->LastNewMoon, table);
+  lines[LineIndex(StatusLine::ThisFirstQuarter)] =
+      "First quarter:       " + text(StatusLine::ThisFirstQuarter, report->FirstQuarter);
+  report->FullMoon = detail::NextPhaseWith(FullMoon, report->LastNewMoon, table);
+  lines[LineIndex(StatusLine::ThisFullMoon)] = "Full moon:          " + text(StatusLine::ThisFullMoon, report->FullMoon);
+  report->LastQuarter = detail::NextPhaseWith(LastQuarter, report->LastNewMoon, table);
+  lines[LineIndex(StatusLine::ThisLastQuarter)] =
+      "Last quarter:       " + text(StatusLine::ThisLastQuarter, report->LastQuarter);
+  report->NextNewMoon = detail::NextPhaseWith(NewMoon, now, table);
+  lines[LineIndex(StatusLine::NextNewMoon)] = "New new moon: " + text(StatusLine::NextNewMoon, report->NextNewMoon);
+
+  // The Sun and the Moon at now, in the order MoonAge computes them, with
+  // one nutation series for both. The age and the phase angle read their
+  // longitudes, latitudes and distances only, so the equatorial place is
+  // not worked out, nor the nutation in obliquity it alone needs. Leaving
+  // it out changes no error either: for the Sun (latitude 0) and the Moon
+  // (latitude within 5.4 degrees) the arcsine of the declination stays far
+  // inside +-1, and the cosine of the longitude is never exactly 0.
+  BodyPosition sun{};
+  BodyPosition moon{};
+  detail::GeometricSunPosition(sun, detail::ComputeSunGeometry(now));
+  const detail::Nutation nutation = detail::ComputeNutationInLongitude(now);
+  detail::ApplyNutationInLongitude(sun, nutation);
+  detail::GeometricMoonPosition(moon, detail::ComputeMoonGeometryFast(now));
+  detail::ApplyNutationInLongitude(moon, nutation);
+
+  report->Age = detail::MoonAgeOf(sun, moon);
+  lines[LineIndex(StatusLine::Age)] = AgeLine(report->Age);
+
+  // IlluminatedFraction and PhaseAngle both come from the one phase angle.
+  const Extended phaseAngle = detail::PhaseAngleOf(sun, moon);
+  report->Fraction = detail::IlluminatedFractionOf(phaseAngle);
+  report->Percent = RoundedPercent(report->Fraction);
+
+  report->PhaseAngle = phaseAngle;
+  WritePhaseNameLine(lines, report);
+}
 
 // The entry of day n, taken into the table when missing (over the entry
 // filled longest ago).
@@ -157,6 +236,11 @@ DateTime KeptEvent(void* context, int index, std::int32_t day, Extended, Extende
   return detail::EventOf(EventsOfDay(kept, index < 3 ? MoonBody : SunBody, day), Kinds[index % 3]);
 }
 
+// The text of the event instant of a status line (index 0 to 5 from Moon rise).
+std::string KeptEventText(void* context, int index, DateTime t) {
+  return KeptText(*static_cast<KeptResults*>(context), LineIndex(StatusLine::MoonRise) + index, t);
+}
+
 // Keeps the place-bound entries only while the place stays the same.
 void UsePlace(KeptResults& kept, Extended latitude, Extended longitude) {
   if (kept.HasPlace && SameValue(kept.PlaceLatitude, latitude) && SameValue(kept.PlaceLongitude, longitude)) return;
@@ -175,9 +259,11 @@ void UsePlace(KeptResults& kept, Extended latitude, Extended longitude) {
 
 void ComputeStatusFast(DateTime now, Extended latitude, Extended longitude, StatusSnapshot* snapshot,
                        KeptResults* kept) {
-  WritePhaseLinesWith(now, snapshot->Lines, &snapshot->Phase, &kept->Lunations);
+  UseTextSettings(*kept);
+  WriteKeptPhaseLines(now, snapshot->Lines, &snapshot->Phase, *kept);
   UsePlace(*kept, latitude, longitude);
-  WriteRiseSetLinesFrom(now, latitude, longitude, EventSource{KeptEvent, kept}, snapshot->Lines, &snapshot->Events);
+  WriteRiseSetLinesFrom(now, latitude, longitude, EventSource{KeptEvent, KeptEventText, kept}, snapshot->Lines,
+                        &snapshot->Events);
   snapshot->Icon = PhaseIconNumber(snapshot->Phase.Percent, snapshot->Phase.Waxing);
 }
 

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "astro/nutation_internal.h"
 #include "astro/phases_internal.h"
 #include "astro/rise_transit_set_internal.h"
 #include "report/core/snapshot.h"
+#include "report/core/status_lines.h"
 
 namespace selvara {
 
@@ -43,12 +45,12 @@ struct KeptDay {
 // What an update may reuse. Default-constructed it holds nothing (a cold
 // update). It is owned by its caller: the tray's update cycle keeps one for
 // the run; a one-shot report uses a fresh one. Every entry is a pure
-// function of its key, so an entry found is valid; what an entry does not
-// hold is never kept: the texts are formatted afresh at every tick (the
-// offset in force at an instant and the regional settings may change
-// between ticks), the instant now enters every phase search afresh (the
-// eccentricity factor of a phase instant follows the probe date), and the
-// Sun and the Moon at now are computed at every tick.
+// function of its key, so an entry found is valid. Not kept at all: the
+// offset in force at each shown instant (asked of the zone at every tick,
+// since TZ or the zone's file may change between ticks), the phase
+// searches themselves (the eccentricity factor of each probe follows the
+// probe date, so every search from now is made afresh), and the Sun and the
+// Moon at now.
 struct KeptResults {
   // Phase instants: the part of each probe that depends on the phase and the
   // lunation number alone; valid for ever.
@@ -66,6 +68,18 @@ struct KeptResults {
   // those and the days the clock runs into next.
   KeptDay Days[8];
   unsigned NextDay = 0;  // the entry to fill next when a day is missing
+
+  // The date-time texts of the last tick by status line, each with the
+  // local DateTime it shows (the instant less the offset in force at it,
+  // worked out afresh at every tick). The text of a local DateTime depends
+  // besides only on the two patterns of the regional settings and on the C
+  // library's LC_TIME locale (names of days and months, AM and PM), recorded
+  // here: a tick that finds either changed drops every text.
+  bool HasTextSettings = false;
+  std::string ShortDateFormat, LongTimeFormat, TimeLocale;
+  bool HasText[StatusLineCount] = {};
+  DateTime TextLocal[StatusLineCount] = {};
+  std::string Text[StatusLineCount];
 };
 
 // The same contract and the same results as ComputeStatus, including the

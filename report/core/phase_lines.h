@@ -6,7 +6,6 @@
 #include <string>
 
 #include "astro/numeric.h"
-#include "astro/phases_internal.h"
 
 namespace selvara {
 
@@ -38,10 +37,8 @@ struct PhaseReport {
 // An error on the way leaves the lines not yet reached as they were.
 void WritePhaseLines(DateTime now, std::string* lines, PhaseReport* report);
 
-// The same lines, numbers and errors, in the same order, with the lunation
-// terms of the phase searches taken from table (and added to it), and the
-// Sun and the Moon at now computed once for the age, the illuminated
-// fraction and the phase angle.
-void WritePhaseLinesWith(DateTime now, std::string* lines, PhaseReport* report, detail::LunationTermsTable* table);
+// The last steps of WritePhaseLines, from the phase angle in report on: the
+// reduced angle, waxing or waning, and the Phase line.
+void WritePhaseNameLine(std::string* lines, PhaseReport* report);
 
 }  // namespace selvara

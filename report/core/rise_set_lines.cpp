@@ -49,7 +49,7 @@ void WriteEventLine(std::int32_t day, Extended latitude, Extended longitude, int
   if (DayOf(t) > day) t = source.Event(source.Context, index, day - 1, latitude, longitude);
   events->Found[index] = DayOf(t) == day;
   events->Instant[index] = t;
-  lines[LineIndex(e.Line)] = events->Found[index] ? e.Label + FormatLocalDateTime(t) : e.NoEvent;
+  lines[LineIndex(e.Line)] = events->Found[index] ? e.Label + source.Text(source.Context, index, t) : e.NoEvent;
 }
 
 // One body's three lines as one failure scope: an arithmetic error in it
@@ -71,10 +71,12 @@ void WriteBodyLines(int first, DateTime now, Extended latitude, Extended longitu
   }
 }
 
-// Each event computed afresh by its entry point.
+// Each event computed afresh by its entry point, and its text.
 DateTime EntryPointEvent(void*, int index, std::int32_t day, Extended latitude, Extended longitude) {
   return EventLines[index].Event(day, latitude, longitude);
 }
+
+std::string LocalText(void*, int, DateTime t) { return FormatLocalDateTime(t); }
 
 }  // namespace
 
@@ -87,7 +89,7 @@ void WriteRiseSetLinesFrom(DateTime now, Extended latitude, Extended longitude, 
 
 void WriteRiseSetLines(DateTime now, Extended latitude, Extended longitude, std::string* lines,
                        RiseSetEvents* events) {
-  WriteRiseSetLinesFrom(now, latitude, longitude, EventSource{EntryPointEvent, nullptr}, lines, events);
+  WriteRiseSetLinesFrom(now, latitude, longitude, EventSource{EntryPointEvent, LocalText, nullptr}, lines, events);
 }
 
 }  // namespace selvara

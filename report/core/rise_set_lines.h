@@ -24,16 +24,18 @@ struct RiseSetEvents {
 void WriteRiseSetLines(DateTime now, Extended latitude, Extended longitude, std::string* lines,
                        RiseSetEvents* events);
 
-// Where the day search takes its events from: Event(Context, index, day,
-// latitude, longitude) is the event of line index (0 to 5, in the order of
-// RiseSetEvents) as its entry point computes it for the whole day `day`, and
-// raises as the entry point does.
+// Where the day search takes its events and texts from: Event(Context,
+// index, day, latitude, longitude) is the event of line index (0 to 5, in
+// the order of RiseSetEvents) as its entry point computes it for the whole
+// day `day`, and raises as the entry point does; Text(Context, index, t) is
+// FormatLocalDateTime(t) for that line.
 struct EventSource {
   DateTime (*Event)(void* context, int index, std::int32_t day, Extended latitude, Extended longitude);
+  std::string (*Text)(void* context, int index, DateTime t);
   void* Context;
 };
 
-// WriteRiseSetLines with the events from the source: the same day search,
+// WriteRiseSetLines with the events and texts from the source: the same day search,
 // failure scopes and lines.
 void WriteRiseSetLinesFrom(DateTime now, Extended latitude, Extended longitude, const EventSource& source,
                            std::string* lines, RiseSetEvents* events);

@@ -5,6 +5,7 @@
 // random ticks; these are the cases a wrong rule of validity fails at once.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -103,6 +104,26 @@ TEST(KeptResults, TheTextsFollowAZoneChangedBetweenTicks) {
   EXPECT_NE(w[0].Snapshot.Lines[LineIndex(StatusLine::SunRise)], w[1].Snapshot.Lines[LineIndex(StatusLine::SunRise)]);
   EXPECT_NE(w[1].Snapshot.Lines[LineIndex(StatusLine::LastNewMoon)],
             w[2].Snapshot.Lines[LineIndex(StatusLine::LastNewMoon)]);
+}
+
+TEST(KeptResults, TheTextsFollowTheTimeLocaleChangedAlone) {
+  // The patterns of en_US (a 12-hour clock, "%I:%M:%S %p") kept while the C
+  // library's LC_TIME alone turns German, which has no AM and PM: the same
+  // local instants get other texts.
+  selvara::testing::ScopedZone zone("UTC");
+  selvara::testing::ScopedLocale english("en_US.UTF-8");
+  ASSERT_TRUE(english.available());
+  KeptResults kept;
+  std::string before;
+  for (const char* timeLocale : {"en_US.UTF-8", "de_DE.UTF-8", "en_US.UTF-8"}) {
+    ASSERT_NE(std::setlocale(LC_TIME, timeLocale), nullptr);
+    StatusSnapshot worded{}, fast{};
+    ComputeStatus(Noon, 55.03L, 1.25L, &worded);
+    ComputeStatusFast(Noon, 55.03L, 1.25L, &fast, &kept);
+    for (int i = 0; i < StatusLineCount; ++i) EXPECT_EQ(fast.Lines[i], worded.Lines[i]) << timeLocale << " line " << i;
+    EXPECT_NE(worded.Lines[LineIndex(StatusLine::SunSet)], before) << timeLocale;
+    before = worded.Lines[LineIndex(StatusLine::SunSet)];
+  }
 }
 
 TEST(KeptResults, TheEventsFollowAPlaceChangedBetweenTicks) {
