@@ -207,6 +207,8 @@ if wait_for search "$hint"; then
   tm send-keys -t search m End Up Up Enter
   wait_for search "lines 1-38 of" || fail "search: no help viewer"
   screen search | tail -1 | grep -qF "/: search" || fail "search: the bottom line does not name the search keys"
+  tm send-keys -t search n
+  wait_for search "No search yet" || fail "search: n before any search said nothing"
   tm send-keys -t search / quitting Space selvara
   wait_bottom search "/quitting selvara" || fail "search: the prompt does not show what was typed"
   tm send-keys -t search Enter
