@@ -5,6 +5,10 @@
 //   scripts/bench                  all of them, with the table of ratios
 //   selvara_bench --smoke          every case for a few iterations only
 //
+// selvara_bench_library_trig is the same program with the degree functions'
+// sine and cosine put back to the C library's sinl and cosl
+// (bench/library_trig.cpp).
+//
 // Every case runs in zone UTC at the default place, with the clock replaced
 // by the instants named at each case.
 //
@@ -39,6 +43,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -303,7 +308,19 @@ void RegisterCases(bool smoke) {
 
 }  // namespace
 
+#ifdef SELVARA_BENCH_LIBRARY_TRIG
+namespace selvara::bench {
+bool LibraryTrigInUse();
+}
+#endif
+
 int main(int argc, char** argv) {
+#ifdef SELVARA_BENCH_LIBRARY_TRIG
+  if (!selvara::bench::LibraryTrigInUse()) {
+    std::fprintf(stderr, "selvara_bench_library_trig: the degree functions do not reach sinl and cosl\n");
+    return 1;
+  }
+#endif
   // --smoke is ours; everything else goes to Google Benchmark.
   bool smoke = false;
   int kept = 1;
