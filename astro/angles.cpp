@@ -37,6 +37,8 @@ Extended SinDeg(Extended x) { return SinRad(DegreesToRadians(x)); }
 
 Extended CosDeg(Extended x) { return CosRad(DegreesToRadians(x)); }
 
+void SinCosDeg(Extended x, Extended& sine, Extended& cosine) { SinCosRad(DegreesToRadians(x), sine, cosine); }
+
 Extended TanDeg(Extended x) {
   Extended r = DegreesToRadians(x);
   return Divide(SinRad(r), CosRad(r));

@@ -19,6 +19,10 @@ Extended SinDeg(Extended x);
 Extended CosDeg(Extended x);
 Extended TanDeg(Extended x);
 
+// SinDeg(x) and CosDeg(x) with one reduction of the argument: the same two
+// values, and the same error (of NormalizeDegrees) before either is set.
+void SinCosDeg(Extended x, Extended& sine, Extended& cosine);
+
 // arctan(x / sqrt(1 - x^2)) in radians, for -1 < x < 1. |x| > 1 raises
 // InvalidOperation (square root of a negative); |x| = 1 raises DivisionByZero.
 Extended ArcSinRad(Extended x);

@@ -22,11 +22,12 @@ Extended EccentricityWeight(int m, Extended e, Extended e2) {
 }
 
 // The lunar theory, every term evaluated (SkipZeroTerms false) or with the
-// sine or cosine of a zero coefficient left out (true). Both give the same
-// bits: such a term adds 0 * w * cos(arg), a zero, to a sum that starts at
-// +0 and so is never -0, which leaves it as it is; and the other function
-// of the same row reduces the same argument, so it raises wherever the
-// skipped one would have.
+// sine or cosine of a zero coefficient left out and the sine and cosine of
+// one argument from one reduction (true). Both give the same bits: a
+// skipped term adds 0 * w * cos(arg), a zero, to a sum that starts at +0
+// and so is never -0, which leaves it as it is; the other function of the
+// same row reduces the same argument, so it raises wherever the skipped one
+// would have; and SinCosDeg gives SinDeg and CosDeg, raising before either.
 static_assert((RowsWithZeroSumL() & RowsWithZeroSumR()) == 0, "every row keeps one of its two terms");
 
 template <bool SkipZeroTerms>
@@ -58,6 +59,13 @@ MoonGeometry MoonGeometryAt(DateTime instant) {
   for (const MoonLongitudeDistanceTerm& row : MoonLongitudeDistanceTerms) {
     const Extended arg = row.D * g.D + row.M * g.M + row.MPrime * g.MPrime + row.F * g.F;
     const Extended w = EccentricityWeight(row.M, g.E, e2);
+    if (SkipZeroTerms && row.SumR != 0 && row.SumL != 0) {
+      Extended sine = 0, cosine = 0;
+      SinCosDeg(arg, sine, cosine);
+      sumR += row.SumR * w * cosine;
+      sumL += row.SumL * w * sine;
+      continue;
+    }
     if (!SkipZeroTerms || row.SumR != 0) sumR += row.SumR * w * CosDeg(arg);
     if (!SkipZeroTerms || row.SumL != 0) sumL += row.SumL * w * SinDeg(arg);
   }

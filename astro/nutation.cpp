@@ -15,8 +15,9 @@ namespace {
 
 // The 31-term series; with the obliquity false the nutation in obliquity is
 // left out (DeltaEps 0) and T and DeltaPsi come out the same. SkipZeroTerms
-// leaves out the cosines that only a zero coefficient multiplies, with the
-// same result bit for bit.
+// leaves out the cosines that only a zero coefficient multiplies and takes
+// the sine and cosine of one argument from one reduction, with the same
+// result bit for bit.
 template <bool Obliquity, bool SkipZeroTerms>
 Nutation NutationSeries(DateTime instant) {
   const Extended jd = DateTimeToJulian(instant);
@@ -40,10 +41,18 @@ Nutation NutationSeries(DateTime instant) {
   for (const NutationTerm& row : NutationTerms) {
     const Extended arg =
         row.D * d + row.M * m + row.MPrime * mPrime + row.F * f + row.Omega * omega;
-    sumPsi += (row.S + 0.1L * row.SRate * t) * SinDeg(arg);
     // A row without a term in obliquity (C and C' 0) adds a zero to a sum
     // that is never -0; its cosine is left out, and its sine, of the same
-    // argument, raises wherever the cosine would.
+    // argument, raises wherever the cosine would. With both terms, the sine
+    // and cosine come from one reduction.
+    if (Obliquity && SkipZeroTerms && (row.C != 0 || row.CRate != 0)) {
+      Extended sine = 0, cosine = 0;
+      SinCosDeg(arg, sine, cosine);
+      sumPsi += (row.S + 0.1L * row.SRate * t) * sine;
+      sumEps += (row.C + 0.1L * row.CRate * t) * cosine;
+      continue;
+    }
+    sumPsi += (row.S + 0.1L * row.SRate * t) * SinDeg(arg);
     if constexpr (Obliquity) {
       if (!SkipZeroTerms || row.C != 0 || row.CRate != 0) sumEps += (row.C + 0.1L * row.CRate * t) * CosDeg(arg);
     }

@@ -278,6 +278,23 @@ Extended SinRad(Extended x) {
   }
 }
 
+void SinCosRad(Extended x, Extended& sine, Extended& cosine) {
+  QuarterTurn q;
+  if (!Reduce(x, q)) {
+    sine = sinl(x);
+    cosine = cosl(x);
+    return;
+  }
+  const Extended s = QuarterSine(q);
+  const Extended c = QuarterCosine(q);
+  switch (q.Quadrant) {
+    case 0: sine = s; cosine = c; return;
+    case 1: sine = c; cosine = -s; return;
+    case 2: sine = -s; cosine = -c; return;
+    default: sine = -c; cosine = s; return;
+  }
+}
+
 Extended CosRad(Extended x) {
   QuarterTurn q;
   if (!Reduce(x, q)) return cosl(x);

@@ -20,4 +20,7 @@ namespace selvara {
 Extended SinRad(Extended x);
 Extended CosRad(Extended x);
 
+// SinRad(x) and CosRad(x) from one reduction, the same two values.
+void SinCosRad(Extended x, Extended& sine, Extended& cosine);
+
 }  // namespace selvara

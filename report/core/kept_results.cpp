@@ -47,7 +47,7 @@ void UseTextSettings(KeptResults& kept) {
 
 // FormatLocalDateTime(t) for a status line: the local DateTime worked out
 // afresh, its text kept while the line shows the same one.
-std::string KeptText(KeptResults& kept, int line, DateTime t) {
+const std::string& KeptText(KeptResults& kept, int line, DateTime t) {
   const DateTime local = LocalDateTimeOf(t);
   if (kept.HasText[line] && std::memcmp(&kept.TextLocal[line], &local, sizeof local) == 0) return kept.Text[line];
   kept.HasText[line] = false;
@@ -57,25 +57,44 @@ std::string KeptText(KeptResults& kept, int line, DateTime t) {
   return kept.Text[line];
 }
 
+// A phase line: its prefix and the text of the instant. The text is made
+// before the line is touched, so an error leaves the line as it was.
+void WriteInstantLine(KeptResults& kept, std::string* lines, StatusLine line, const char* prefix, DateTime t) {
+  const std::string& text = KeptText(kept, LineIndex(line), t);
+  std::string& l = lines[LineIndex(line)];
+  l.assign(prefix);
+  l += text;
+}
+
+// NextPhase of a quarter (kind 1 to 3) from the last new moon, kept.
+DateTime QuarterFrom(KeptResults& kept, PhaseKind kind, DateTime lastNewMoon) {
+  if (std::memcmp(&kept.QuartersFrom, &lastNewMoon, sizeof lastNewMoon) != 0) {
+    for (bool& has : kept.HasQuarter) has = false;
+    kept.QuartersFrom = lastNewMoon;
+  }
+  const int i = kind - FirstQuarter;
+  if (!kept.HasQuarter[i]) {
+    kept.Quarter[i] = detail::NextPhaseWith(kind, lastNewMoon, kept.Lunations);
+    kept.HasQuarter[i] = true;
+  }
+  return kept.Quarter[i];
+}
+
 // The phase lines as WritePhaseLines writes them, in the same order and with
-// the same errors, with the lunation terms of the searches kept, the Sun and
-// the Moon at now computed once, and the texts kept.
+// the same errors, with the lunation terms of the searches and the quarters
+// kept, the Sun and the Moon at now computed once, and the texts kept.
 void WriteKeptPhaseLines(DateTime now, std::string* lines, PhaseReport* report, KeptResults& kept) {
-  detail::LunationTermsTable& table = kept.Lunations;
-  auto text = [&](StatusLine line, DateTime t) { return KeptText(kept, LineIndex(line), t); };
   report->Now = now;
-  report->LastNewMoon = detail::PreviousPhaseWith(NewMoon, now, table);
-  lines[LineIndex(StatusLine::LastNewMoon)] = "Last new moon: " + text(StatusLine::LastNewMoon, report->LastNewMoon);
-  report->FirstQuarter = detail::NextPhaseWith(FirstQuarter, report->LastNewMoon, table);
-  lines[LineIndex(StatusLine::ThisFirstQuarter)] =
-      "First quarter:       " + text(StatusLine::ThisFirstQuarter, report->FirstQuarter);
-  report->FullMoon = detail::NextPhaseWith(FullMoon, report->LastNewMoon, table);
-  lines[LineIndex(StatusLine::ThisFullMoon)] = "Full moon:          " + text(StatusLine::ThisFullMoon, report->FullMoon);
-  report->LastQuarter = detail::NextPhaseWith(LastQuarter, report->LastNewMoon, table);
-  lines[LineIndex(StatusLine::ThisLastQuarter)] =
-      "Last quarter:       " + text(StatusLine::ThisLastQuarter, report->LastQuarter);
-  report->NextNewMoon = detail::NextPhaseWith(NewMoon, now, table);
-  lines[LineIndex(StatusLine::NextNewMoon)] = "New new moon: " + text(StatusLine::NextNewMoon, report->NextNewMoon);
+  report->LastNewMoon = detail::PreviousPhaseWith(NewMoon, now, kept.Lunations);
+  WriteInstantLine(kept, lines, StatusLine::LastNewMoon, "Last new moon: ", report->LastNewMoon);
+  report->FirstQuarter = QuarterFrom(kept, FirstQuarter, report->LastNewMoon);
+  WriteInstantLine(kept, lines, StatusLine::ThisFirstQuarter, "First quarter:       ", report->FirstQuarter);
+  report->FullMoon = QuarterFrom(kept, FullMoon, report->LastNewMoon);
+  WriteInstantLine(kept, lines, StatusLine::ThisFullMoon, "Full moon:          ", report->FullMoon);
+  report->LastQuarter = QuarterFrom(kept, LastQuarter, report->LastNewMoon);
+  WriteInstantLine(kept, lines, StatusLine::ThisLastQuarter, "Last quarter:       ", report->LastQuarter);
+  report->NextNewMoon = detail::NextPhaseWith(NewMoon, now, kept.Lunations);
+  WriteInstantLine(kept, lines, StatusLine::NextNewMoon, "New new moon: ", report->NextNewMoon);
 
   // The Sun and the Moon at now, in the order MoonAge computes them, with
   // one nutation series for both. The age and the phase angle read their

@@ -55,6 +55,13 @@ struct KeptResults {
   // Phase instants: the part of each probe that depends on the phase and the
   // lunation number alone; valid for ever.
   detail::LunationTermsTable Lunations;
+  // The first quarter, full moon and last quarter searched from the last new
+  // moon QuartersFrom (NextPhase of kinds 1, 2, 3 from it): each a pure
+  // function of that instant, valid while the last new moon found is the
+  // same to the bit.
+  DateTime QuartersFrom = 0;
+  bool HasQuarter[3] = {false, false, false};
+  DateTime Quarter[3] = {0, 0, 0};
 
   // The place the place-bound entries of Days were computed for, compared bit
   // for bit; HasPlace false until the first rise, transit and set lines.

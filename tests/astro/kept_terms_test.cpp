@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
+#include "astro/angles.h"
 #include "astro/moon_position_internal.h"
 #include "astro/nutation_internal.h"
 #include "astro/phases.h"
 #include "astro/phases_internal.h"
+#include "astro/radian_trig.h"
 #include "astro/rise_transit_set.h"
 #include "astro/rise_transit_set_internal.h"
 #include "astro/sidereal.h"
@@ -23,6 +26,30 @@ namespace {
 bool SameBits(DateTime a, DateTime b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // The ten significant bytes of an extended value.
 bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
+
+TEST(SinCos, BothFromOneReductionAreTheTwoFunctions) {
+  // Radians over 0..8 (the reduced range and the library's beyond it) and
+  // around every quarter turn, and degrees over the turns the series pass.
+  std::mt19937_64 random(7);
+  std::vector<Extended> radians = {0, -0.0L, HalfPi, Pi, 3 * HalfPi, 2 * Pi, 7.9999L, 8, 1e5L};
+  for (int i = 0; i < 200000; ++i) radians.push_back(std::uniform_real_distribution<double>(0, 8)(random));
+  for (int q = 1; q <= 4; ++q) {
+    for (int u = -64; u <= 64; ++u) radians.push_back(q * HalfPi + u * 1e-19L);
+  }
+  for (Extended x : radians) {
+    Extended s = 0, c = 0;
+    SinCosRad(x, s, c);
+    ASSERT_TRUE(SameBits(s, SinRad(x)) && SameBits(c, CosRad(x))) << static_cast<double>(x);
+  }
+  for (int i = 0; i < 200000; ++i) {
+    const Extended x = std::uniform_real_distribution<double>(-4e6, 4e6)(random);
+    Extended s = 0, c = 0;
+    SinCosDeg(x, s, c);
+    ASSERT_TRUE(SameBits(s, SinDeg(x)) && SameBits(c, CosDeg(x))) << static_cast<double>(x);
+  }
+  Extended s = 0, c = 0;
+  EXPECT_THROW(SinCosDeg(1e30L, s, c), ArithmeticError);
+}
 
 TEST(ZeroTermsLeftOut, TheSameMoonAndNutationBitForBit) {
   // Every 0.37 days over 1583..9998 and a few instants far outside it.
