@@ -368,16 +368,19 @@ function Document(results, options, A, version) {
   out.push(
     `- **True**: the npm package \`astronomy-engine\` ${version}, pinned by \`tools/accuracy/package-lock.json\`. ` +
       "It is a small open-source ephemeris that its authors state is accurate to within ±1 arcminute, built on the " +
-      "VSOP87 planetary theory and the NOVAS C 3.1 models (the Moon from the lunar series of Montenbruck and " +
-      "Pfleger), tested against NOVAS and JPL Horizons; it turns universal time into dynamical time with the " +
-      "Espenak–Meeus polynomials for ΔT, and its searches stop within 0.1 s. An arcminute is about 4 s of a rise " +
+      "VSOP87 planetary theory and the NOVAS C 3.1 models (the Moon from the Improved Lunar Ephemeris, after " +
+      "Brown's theory, as Montenbruck and Pfleger give it), tested against NOVAS and JPL Horizons. It turns " +
+      "universal time into dynamical time with the Espenak–Meeus polynomials for ΔT; for instants still to come " +
+      "ΔT is their forecast, so there the \"true\" universal time is one too. Its searches stop within 0.1 s. An arcminute is about 4 s of a rise " +
       "or set at the equator and about 2 min of a phase instant (the Moon gains half an arcminute a minute on the " +
       "Sun); its actual lunar and solar errors are far smaller, but differences of a few seconds are at the edge " +
       "of what this comparison can tell."
   );
   out.push(
     "- **Events**, as the program defines them: the phase instants are when the Moon's apparent geocentric " +
-      "longitude is 0°, 90°, 180° and 270° ahead of the Sun's; the Sun rises and sets when its centre is 0.8333° " +
+      "longitude is 0°, 90°, 180° and 270° ahead of the Sun's (computed here from the package's positions, the " +
+      "Sun with aberration and the Moon light time back: the package's own phase search takes the Sun without " +
+      "aberration, which puts every phase about 40 s late); the Sun rises and sets when its centre is 0.8333° " +
       "below the horizon (the upper limb with standard refraction, geometric altitude); the Moon when its " +
       "topocentric upper limb touches the horizon with 34′ of refraction; a transit is the upper meridian " +
       "crossing (hour angle 0), seen or not. The percentage is the geocentric illuminated fraction at the " +
