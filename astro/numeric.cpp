@@ -20,6 +20,13 @@ const char* FaultText(ArithmeticFault fault) {
 constexpr Extended TwoTo63 = 9223372036854775808.0L;
 constexpr Extended TwoTo31 = 2147483648.0L;
 
+// A whole number r with -2^63 <= r < 2^63 as an integer. It converts exactly
+// whatever the rounding mode, so llrintl (one store in the current mode)
+// gives what a cast gives; a cast of an extended value sets the x87 control
+// word to truncation and back around the store, which stalls the pipeline
+// and was the costliest step of every reduction to 0..360 degrees.
+std::int64_t WholeToInteger(Extended r) { return static_cast<std::int64_t>(llrintl(r)); }
+
 }  // namespace
 
 ArithmeticError::ArithmeticError(ArithmeticFault fault)
@@ -39,25 +46,25 @@ Extended SquareRoot(Extended x) {
 std::int64_t Round(Extended x) {
   Extended r = rintl(x);
   if (!(r >= -TwoTo63 && r < TwoTo63)) RaiseArithmeticError(ArithmeticFault::InvalidOperation);
-  return static_cast<std::int64_t>(r);
+  return WholeToInteger(r);
 }
 
 std::int64_t Trunc(Extended x) {
   Extended r = truncl(x);
   if (!(r >= -TwoTo63 && r < TwoTo63)) RaiseArithmeticError(ArithmeticFault::InvalidOperation);
-  return static_cast<std::int64_t>(r);
+  return WholeToInteger(r);
 }
 
 std::int32_t Round32(Extended x) {
   Extended r = rintl(x);
   if (!(r >= -TwoTo31 && r < TwoTo31)) RaiseArithmeticError(ArithmeticFault::InvalidOperation);
-  return static_cast<std::int32_t>(r);
+  return static_cast<std::int32_t>(WholeToInteger(r));
 }
 
 std::int32_t Trunc32(Extended x) {
   Extended r = truncl(x);
   if (!(r >= -TwoTo31 && r < TwoTo31)) RaiseArithmeticError(ArithmeticFault::InvalidOperation);
-  return static_cast<std::int32_t>(r);
+  return static_cast<std::int32_t>(WholeToInteger(r));
 }
 
 Extended Int(Extended x) {
