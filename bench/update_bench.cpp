@@ -5,9 +5,10 @@
 //   scripts/bench                  all of them, with the table of ratios
 //   selvara_bench --smoke          every case for a few iterations only
 //
-// selvara_bench_library_trig is the same program with the degree functions'
-// sine and cosine put back to the C library's sinl and cosl
-// (bench/library_trig.cpp).
+// selvara_bench_library_math is the same program with the update's
+// arithmetic as it was before it was made faster: the C library's sinl and
+// cosl behind the degree functions and the plain casts in Round and Trunc
+// (bench/library_math.cpp).
 //
 // Every case runs in zone UTC at the default place, with the clock replaced
 // by the instants named at each case.
@@ -308,16 +309,16 @@ void RegisterCases(bool smoke) {
 
 }  // namespace
 
-#ifdef SELVARA_BENCH_LIBRARY_TRIG
+#ifdef SELVARA_BENCH_LIBRARY_MATH
 namespace selvara::bench {
-bool LibraryTrigInUse();
+bool LibraryMathInUse();
 }
 #endif
 
 int main(int argc, char** argv) {
-#ifdef SELVARA_BENCH_LIBRARY_TRIG
-  if (!selvara::bench::LibraryTrigInUse()) {
-    std::fprintf(stderr, "selvara_bench_library_trig: the degree functions do not reach sinl and cosl\n");
+#ifdef SELVARA_BENCH_LIBRARY_MATH
+  if (!selvara::bench::LibraryMathInUse()) {
+    std::fprintf(stderr, "selvara_bench_library_math: the update does not reach the wrapped sine, cosine and casts\n");
     return 1;
   }
 #endif
