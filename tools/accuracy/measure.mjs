@@ -471,7 +471,9 @@ function Document(results, options, A, version) {
       "with `npm ci` into `tools/accuracy/node_modules` (Node.js and npm come from `scripts/setup`) and runs the " +
       "cases in parallel (`--jobs`, one per core). `--details FILE` also writes each case with its differences, " +
       "one JSON object a line. Its figures are not part of the tests' pass or fail; a test runs it on 20 cases and " +
-      "checks that it works and that every row is there."
+      "checks that it works and that every row is there. After a full run, the short table above goes into the " +
+      "README as it is, and the plain rows that the script prints into the user guide (section 12) and the " +
+      "ACCURACY section of both manual pages; another test checks that all four agree with this page."
   );
   out.push("");
   return out.join("\n");
@@ -521,7 +523,17 @@ async function Main() {
   writeFileSync(options.out, Document(results, options, A, version));
   if (options.details) writeFileSync(options.details, results.map((r) => JSON.stringify(r)).join("\n") + "\n");
   console.log(`${results.length} cases measured; written to ${options.out}`);
-  console.log(ShortTable(results));
+  const table = ShortTable(results);
+  console.log(table);
+  // The same rows as plain text, as the user guide and the manual pages quote
+  // them (a test checks that they agree with the document).
+  console.log("");
+  const widths = [18, 9, 12, 11, 13];
+  for (const line of table.split("\n").slice(2)) {
+    const cells = line.slice(2, -2).split(" | ").map((c) => c.replace(/−/g, "-"));
+    if (cells[0].startsWith("Percentage")) cells[0] = "Percentage";
+    console.log(cells.map((c, i) => (i < widths.length ? c.padEnd(widths[i]) : c)).join("").trimEnd());
+  }
 }
 
 if (isMainThread) {
