@@ -1,6 +1,6 @@
 // The update's arithmetic as it was before it was made faster, for the
-// benchmark program selvara_bench_library_math: SinRad and CosRad put back to
-// the C library's sinl and cosl, and Round, Trunc, Round32 and Trunc32 back
+// benchmark program selvara_bench_library_math: SinRad, CosRad and SinCosRad put
+// back to the C library's sinl and cosl, and Round, Trunc, Round32 and Trunc32 back
 // to the plain cast of the rounded value (which sets the x87 control word to
 // truncation and back on every call), by wrapping them at link time
 // (bench/CMakeLists.txt). The results are the same bits either way
@@ -39,6 +39,13 @@ long double __wrap__ZN7selvara6CosRadEe(long double x) {
   ++WrappedTrig;
   return cosl(x);
 }
+// selvara::SinCosRad(long double, long double&, long double&), which the fast
+// report's lunar theory and nutation call.
+void __wrap__ZN7selvara9SinCosRadEeReS0_(long double x, long double& sine, long double& cosine) {
+  ++WrappedTrig;
+  sine = sinl(x);
+  cosine = cosl(x);
+}
 // selvara::Round, Trunc, Round32 and Trunc32 (long double).
 std::int64_t __wrap__ZN7selvara5RoundEe(long double x) { return Cast<std::int64_t>(rintl(x), TwoTo63); }
 std::int64_t __wrap__ZN7selvara5TruncEe(long double x) { return Cast<std::int64_t>(truncl(x), TwoTo63); }
@@ -56,7 +63,9 @@ bool LibraryMathInUse() {
   (void)NormalizeDegrees(x);  // Round(x / 360)
   (void)SinDeg(x);
   (void)CosDeg(x);
-  return WrappedTrig == trig + 2 && WrappedCasts > casts;
+  Extended sine = 0, cosine = 0;
+  SinCosDeg(x, sine, cosine);
+  return WrappedTrig == trig + 3 && WrappedCasts > casts;
 }
 
 }  // namespace selvara::bench

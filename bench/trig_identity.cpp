@@ -55,6 +55,14 @@ long double __wrap__ZN7selvara6CosRadEe(long double x) {
   Check(selvara::trig_identity::SameBits(v, cosl(x)));
   return v;
 }
+// selvara::SinCosRad(long double, long double&, long double&), which the fast
+// report's lunar theory and nutation call.
+void __real__ZN7selvara9SinCosRadEeReS0_(long double, long double&, long double&);
+void __wrap__ZN7selvara9SinCosRadEeReS0_(long double x, long double& sine, long double& cosine) {
+  __real__ZN7selvara9SinCosRadEeReS0_(x, sine, cosine);
+  Check(selvara::trig_identity::SameBits(sine, sinl(x)));
+  Check(selvara::trig_identity::SameBits(cosine, cosl(x)));
+}
 }
 
 namespace {

@@ -1,4 +1,4 @@
-// Bit-for-bit comparison of SinRad and CosRad with the C library's sinl and
+// Bit-for-bit comparison of SinRad, CosRad and SinCosRad with the C library's sinl and
 // cosl of the same argument, over the arguments the program passes and the
 // places where the quarter-turn reduction decides. Shared by the test (a
 // sample) and bench/trig_identity.cpp (the full run).
@@ -19,9 +19,13 @@ namespace selvara::trig_identity {
 // from another).
 inline bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
 
-// How many of SinRad(x), CosRad(x) differ from sinl(x), cosl(x): 0, 1 or 2.
+// How many of SinRad(x), CosRad(x) and the two values of SinCosRad(x)
+// differ from sinl(x), cosl(x): 0 to 4.
 inline int Differences(Extended x) {
-  return (SameBits(SinRad(x), sinl(x)) ? 0 : 1) + (SameBits(CosRad(x), cosl(x)) ? 0 : 1);
+  Extended sine = 0, cosine = 0;
+  SinCosRad(x, sine, cosine);
+  return (SameBits(SinRad(x), sinl(x)) ? 0 : 1) + (SameBits(CosRad(x), cosl(x)) ? 0 : 1) +
+         (SameBits(sine, sinl(x)) ? 0 : 1) + (SameBits(cosine, cosl(x)) ? 0 : 1);
 }
 
 // The radian argument of SinDeg and friends for a degree value in 0..360.
