@@ -1,7 +1,7 @@
 // The update's arithmetic as it was before it was made faster, for the
-// benchmark program selvara_bench_library_math: SinRad, CosRad and SinCosRad put
-// back to the C library's sinl and cosl, and Round, Trunc, Round32 and Trunc32 back
-// to the plain cast of the rounded value (which sets the x87 control word to
+// benchmark program selvara_bench_library_math: SinRad, CosRad and SinCosRad
+// put back to the C library's sinl and cosl, and Round, Trunc, Round32 and
+// Trunc32 back to the plain cast of the rounded value (which sets the x87 control word to
 // truncation and back on every call), by wrapping them at link time
 // (bench/CMakeLists.txt). The results are the same bits either way
 // (bench/trig_identity.cpp; a whole number converts exactly in any rounding
