@@ -31,6 +31,7 @@
 // of 10^5 updates.
 #include "astro/radian_trig.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -161,34 +162,47 @@ constexpr QuarterTurnRow Rows[] = {
 };
 static_assert(std::size(Rows) == 83);
 
-// A whole number of units, below 2^127, as an extended value (exact when
-// it has at most 64 significant bits), the sign given.
-Extended UnitsToExtended(bool negative, UInt128 a) {
-  const std::uint64_t high = static_cast<std::uint64_t>(a >> 64);
-  const int shift = high == 0 ? 0 : 64 - __builtin_clzll(high);
-  struct {
-    std::uint64_t Significand;
-    std::uint16_t SignExponent;
-  } bits{static_cast<std::uint64_t>(a >> shift),
-         static_cast<std::uint16_t>((shift + 63 + UnitExponent + 16383) | (negative ? 0x8000 : 0))};
-  Extended x = 0;
-  std::memcpy(&x, &bits, 10);
-  return x;
-}
+// A value rounded to 64 significant bits: m 2^(Exponent - 63) with m's top
+// bit set, or nothing (Significand 0).
+struct Rounded {
+  std::uint64_t Significand;
+  int Exponent;
+};
 
-// a units (at least 2^64) rounded to 64 significant bits, ties to even; 0
-// when some value within w units of a rounds to another one.
-UInt128 RoundUnits(UInt128 a, UInt128 w) {
+// a units (at least 2^64, below 2^128) rounded to 64 significant bits, ties
+// to even; nothing when some value within w units of a rounds to another
+// one. The bits rounded off lie in the low word.
+Rounded RoundUnits(UInt128 a, std::uint64_t w) {
   const std::uint64_t high = static_cast<std::uint64_t>(a >> 64);
-  if (high == 0) return 0;  // below 2^-56: never asked for
-  const int shift = 64 - __builtin_clzll(high);
-  const UInt128 half = UInt128{1} << (shift - 1);
+  const std::uint64_t low = static_cast<std::uint64_t>(a);
+  if (high == 0) return {0, 0};  // below 2^-56: never asked for
+  const int lead = __builtin_clzll(high);
+  const int shift = 64 - lead;  // 1..64
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
   // A window narrower than a quarter step cannot reach the midpoints of the
   // next smaller binade; it must not hold a midpoint of this one.
-  if (w >= half / 2) return 0;
-  const UInt128 rest = a & ((half << 1) - 1);
-  if (rest > half ? rest - half <= w : half - rest <= w) return 0;
-  return ((a >> shift) + (rest > half ? 1 : 0)) << shift;
+  if (w >= half / 2) return {0, 0};
+  const std::uint64_t rest = shift == 64 ? low : low & ((half << 1) - 1);
+  if (rest > half ? rest - half <= w : half - rest <= w) return {0, 0};
+  std::uint64_t m = shift == 64 ? high : (high << lead) | (low >> shift);
+  int exponent = shift + 63 + UnitExponent;
+  if (rest > half && ++m == 0) {
+    m = std::uint64_t{1} << 63;
+    ++exponent;
+  }
+  return {m, exponent};
+}
+
+// A rounded value with its sign as an extended value.
+Extended ToExtended(bool negative, Rounded r) {
+  struct Bits {
+    std::uint64_t Significand;
+    std::uint16_t SignExponent;
+    std::uint16_t Padding[3];
+  };
+  static_assert(sizeof(Bits) == sizeof(Extended));
+  return std::bit_cast<Extended>(
+      Bits{r.Significand, static_cast<std::uint16_t>((r.Exponent + 16383) | (negative ? 0x8000 : 0)), {0, 0, 0}});
 }
 
 // x = n pi/2 + y, as the library splits it.
@@ -203,8 +217,7 @@ struct QuarterTurn {
 // The odd multiples of pi/4 up to 9 pi/4, in units: n counts those below x.
 constexpr UInt128 QuadrantEdges[] = {QuarterPiUnits, 3 * QuarterPiUnits, 5 * QuarterPiUnits, 7 * QuarterPiUnits,
                                      9 * QuarterPiUnits};
-// 0.1484375 = 19/128 and the origin of the rows, 37/256, in units.
-constexpr UInt128 SmallUnits = UInt128{19} << (-7 - UnitExponent);
+// The origin of the rows, 37/256, in units.
 constexpr UInt128 RowOriginUnits = UInt128{37} << (-8 - UnitExponent);
 
 bool Reduce(Extended x, QuarterTurn& q) {
@@ -222,20 +235,23 @@ bool Reduce(Extended x, QuarterTurn& q) {
   const bool negative = units < whole;
   const UInt128 size = negative ? whole - units : units - whole;  // |y|
   if (size >= QuarterPiUnits - Margin || size < SmallestReduced) return false;
-  const UInt128 w = (size >> 94) + (UInt128{1} << 11);
-  const UInt128 head = RoundUnits(size, w);
-  if (head == 0) return false;
+  const std::uint64_t w = static_cast<std::uint64_t>(size >> 94) + (std::uint64_t{1} << 11);
+  const Rounded head = RoundUnits(size, w);
+  if (head.Significand == 0) return false;
   q.Quadrant = n & 3;
-  q.Head = UnitsToExtended(negative, head);
-  q.Small = head < SmallUnits;
+  q.Head = ToExtended(negative, head);
+  // |y0| < 19/128: its exponent below -3, or -3 with a significand below
+  // 19/16 2^63.
+  q.Small = head.Exponent < -3 || (head.Exponent == -3 && head.Significand < (std::uint64_t{19} << 59));
   if (q.Small) return true;
   // trunc(128 (|y0| - 37/256)), h = (19 + k) / 128.
-  q.Row = static_cast<int>((head - RowOriginUnits) >> (-7 - UnitExponent));
+  const UInt128 headUnits = static_cast<UInt128>(head.Significand) << (head.Exponent - 63 - UnitExponent);
+  q.Row = static_cast<int>((headUnits - RowOriginUnits) >> (-7 - UnitExponent));
   const UInt128 h = static_cast<UInt128>(19 + q.Row) << (-7 - UnitExponent);
   const bool below = size < h;
-  const UInt128 offset = RoundUnits(below ? h - size : size - h, w);
-  if (offset == 0) return false;
-  q.Offset = UnitsToExtended(below, offset);
+  const Rounded offset = RoundUnits(below ? h - size : size - h, w);
+  if (offset.Significand == 0) return false;
+  q.Offset = ToExtended(below, offset);
   return true;
 }
 
