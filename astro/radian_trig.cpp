@@ -22,8 +22,8 @@
 // Here x - n pi/2 is formed exactly in units of 2^-120 (pi/2 to the nearest
 // unit, n at most 5), and y0 and l are taken only when every value within
 // w = |x - n pi/2| 2^-94 + 2^-109 of them rounds to the same extended value:
-// w covers the library's error at least 2^6 times over, so its y0 and l are
-// ours. n is taken only when |x - n pi/2| < pi/4 - 2^-60 (the library's n
+// w is 2^6 times the library's relative error and 15 times its fixed one,
+// so its y0 and l are ours. n is taken only when |x - n pi/2| < pi/4 - 2^-60 (the library's n
 // is then the same), and x - n pi/2 only above 2^-40 in size (below it the
 // library widens its product). Every other argument goes to the library.
 // tests/astro/radian_trig_test.cpp compares the bits on a sample in every
