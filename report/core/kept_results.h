@@ -45,12 +45,14 @@ struct KeptDay {
 // What an update may reuse. Default-constructed it holds nothing (a cold
 // update). It is owned by its caller: the tray's update cycle keeps one for
 // the run; a one-shot report uses a fresh one. Every entry is a pure
-// function of its key, so an entry found is valid. Not kept at all: the
-// offset in force at each shown instant (asked of the zone at every tick,
-// since TZ or the zone's file may change between ticks), the phase
-// searches themselves (the eccentricity factor of each probe follows the
-// probe date, so every search from now is made afresh), and the Sun and the
-// Moon at now.
+// function of what it is looked up by (written beside it), so an entry
+// found is valid, and a table that is full merely computes again. Not kept
+// at all: the offset in force at each shown instant (asked of the zone at
+// every tick, since TZ or the zone's file may change between ticks); the
+// two searches from now, the last and the next new moon (the eccentricity
+// factor of each probe follows the probe date, so they run at every tick,
+// probe for probe as PreviousPhase and NextPhase, on the kept lunation
+// terms); and the Sun and the Moon at now.
 struct KeptResults {
   // Phase instants: the part of each probe that depends on the phase and the
   // lunation number alone; valid for ever.
