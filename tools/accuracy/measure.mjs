@@ -370,7 +370,7 @@ function Document(results, options, A, version) {
       "It is a small open-source ephemeris that its authors state is accurate to within ±1 arcminute, built on the " +
       "VSOP87 planetary theory and the NOVAS C 3.1 models (the Moon from the Improved Lunar Ephemeris, after " +
       "Brown's theory, as Montenbruck and Pfleger give it), tested against NOVAS and JPL Horizons. It turns " +
-      "universal time into dynamical time with the Espenak–Meeus polynomials for ΔT; for instants still to come " +
+      "universal time into dynamical time with the polynomials for ΔT of NASA's Five Millennium Canon of Solar Eclipses; for instants still to come " +
       "ΔT is their forecast, so there the \"true\" universal time is one too. Its searches stop within 0.1 s. An arcminute is about 4 s of a rise " +
       "or set at the equator and about 2 min of a phase instant (the Moon gains half an arcminute a minute on the " +
       "Sun); its actual lunar and solar errors are far smaller, but differences of a few seconds are at the edge " +
