@@ -5,16 +5,11 @@
 
 namespace selvara {
 
-std::int32_t UtcBiasMinutes() {
-  platform::TIME_ZONE_INFORMATION info{};
-  switch (platform::GetTimeZoneInformation(&info)) {
-    case platform::TIME_ZONE_ID_STANDARD: return info.Bias + info.StandardBias;
-    case platform::TIME_ZONE_ID_DAYLIGHT: return info.Bias + info.DaylightBias;
-    // A zone without daylight-saving rules still has its offset.
-    case platform::TIME_ZONE_ID_UNKNOWN: return info.Bias;
-    default: return 0;
-  }
-}
+// The bias of GetTimeZoneInformation's record for the time that holds now
+// (Bias plus StandardBias or DaylightBias; Bias alone in a zone without
+// daylight-saving rules; 0 on failure), which the platform works out
+// without the record's dates of change.
+std::int32_t UtcBiasMinutes() { return platform::GetCurrentTimeZoneBias(); }
 
 std::int32_t UtcBiasMinutesAt(DateTime t) {
   platform::SYSTEMTIME universal{}, local{};

@@ -212,6 +212,18 @@ DWORD GetTimeZoneInformation(TIME_ZONE_INFORMATION* info) {
   return current.Daylight ? TIME_ZONE_ID_DAYLIGHT : TIME_ZONE_ID_STANDARD;
 }
 
+// Each branch of GetTimeZoneInformation gives MinutesWest of the offset now
+// as the sum: the standard branches put it in Bias with StandardBias 0, the
+// daylight branch sets DaylightBias to it less Bias, and the branch without
+// daylight saving puts it in Bias; its failure is the failure here.
+LONG GetCurrentTimeZoneBias() {
+  tzset();  // as GetTimeZoneInformation: re-reads a changed zone
+  time_t now = 0;
+  ZoneState current{};
+  if (!CurrentInstant(&now) || !StateAt(now, &current)) return 0;
+  return MinutesWest(current.OffsetSeconds);
+}
+
 BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* zone, const SYSTEMTIME* universalTime,
                                      SYSTEMTIME* localTime) {
   if (zone != nullptr || universalTime == nullptr || localTime == nullptr) return FALSE;

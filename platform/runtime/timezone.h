@@ -39,6 +39,13 @@ inline constexpr DWORD TIME_ZONE_ID_INVALID = 0xFFFFFFFF;
 // force before the change.
 DWORD GetTimeZoneInformation(TIME_ZONE_INFORMATION* info);
 
+// That offset alone, in minutes west of universal time: Bias plus
+// StandardBias or DaylightBias of the record, as GetTimeZoneInformation
+// fills it, for the id it returns (Bias alone for TIME_ZONE_ID_UNKNOWN), and
+// 0 where it returns TIME_ZONE_ID_INVALID; without its search of the
+// period's changes, which the sum does not need.
+LONG GetCurrentTimeZoneBias();
+
 // Converts a universal time to the local time of the machine's zone with the
 // zone's rules in force at that instant (the zone argument must be null: only
 // the machine's own zone is known). False when the conversion fails.
