@@ -51,23 +51,24 @@ wl_pick_user() {
 # files that wl_check_sanitizer_reports reads at the end. Qt leaks on its
 # own: its D-Bus module a block it allocates for a tray icon on D-Bus, its
 # Wayland plugin proxies of the Wayland client library (a bare Qt program
-# that shows a box and a tray icon on sway leaks the same); those are
-# overlooked.
+# that shows a box and a tray icon on sway leaks the same), and Mesa's EGL a
+# block its driver allocates once when Qt's Wayland plugin first asks for
+# the client buffer integration; those are overlooked. That driver is
+# unloaded before the report, so only a full unwind at each allocation
+# names libEGL_mesa in the block's stack.
 wl_setup() {
   wl_pick_user
   runtime=$session_dir/runtime
   mkdir -m 700 -p "$session_dir/bin" "$session_dir/home" "$session_dir/config" "$session_dir/cache" "$session_dir/out"
   cp "$@" "$session_dir/bin/"
   cp "$wl_here/status_items.py" "$session_dir/"
-  printf 'leak:libQt6DBus.so\nleak:libwayland-client.so\n' >"$session_dir/lsan.supp"
+  printf 'leak:libQt6DBus.so\nleak:libwayland-client.so\nleak:libEGL_mesa.so\n' >"$session_dir/lsan.supp"
   chown -R "$wl_uid:$wl_gid" "$session_dir"
   wl_env=(HOME="$session_dir/home" XDG_CONFIG_HOME="$session_dir/config" XDG_CACHE_HOME="$session_dir/cache"
           XDG_RUNTIME_DIR="$runtime" PATH="$session_dir/bin:/usr/bin:/bin" TZ=UTC LC_ALL=C.UTF-8 NO_AT_BRIDGE=1
           LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$session_dir/lsan.supp:exitcode=0:log_path=$session_dir/out/sanitizer")
-  local name
-  for name in ASAN_OPTIONS UBSAN_OPTIONS; do
-    [ -n "${!name:-}" ] && wl_env+=("$name=${!name}")
-  done
+  [ -n "${ASAN_OPTIONS:-}" ] && wl_env+=("ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=0")
+  [ -n "${UBSAN_OPTIONS:-}" ] && wl_env+=("UBSAN_OPTIONS=$UBSAN_OPTIONS")
   return 0
 }
 
