@@ -76,6 +76,8 @@ crop() { convert "$1" -crop "$2" +repage "$3"; }
 # A part of the picture with more than its background colour in it.
 drawn() { crop "$shot" "$1" "$session_dir/part.png" && [ "$(colours "$session_dir/part.png")" -gt 1 ]; }
 # The icon sits at the right end of the top bar.
+# Waybar reads the item's properties and draws it in its own time: under a
+# loaded machine and the sanitizers that has taken over 10 s.
 icon_drawn() { screenshot "$shot" && drawn 60x30+964+0; }
 
 # start_program TRACE: the tray program in the zone, locale and place of
@@ -135,7 +137,7 @@ start_program "$session_dir/out/trace-after-waybar"
 wait_until 15 registered || give_up "the icon did not register with waybar's watcher (waybar started first)"
 read_item
 check_menu "waybar started first"
-wait_until 10 icon_drawn || fail "waybar drew no icon in its tray"
+wait_until 30 icon_drawn || fail "waybar drew no icon in its tray"
 
 # The README's module against the reference module: the same pixels, not
 # only background.
@@ -229,7 +231,7 @@ wl_start_waybar one "$session_dir/waybar-second.log"
 wait_until 15 registered || give_up "the icon did not register with waybar's watcher (waybar started after the program)"
 read_item
 check_menu "waybar started after the program"
-wait_until 10 icon_drawn || fail "waybar drew no icon in its tray (started after the program)"
+wait_until 30 icon_drawn || fail "waybar drew no icon in its tray (started after the program)"
 cp "$shot" "$artifacts/waybar-started-after.png"
 waybar_errors "$waybar_log" && fail "waybar logged errors"
 
