@@ -1,5 +1,6 @@
 // selvara-status: the tray's thirteen status lines, or the whole report as
-// JSON, for now or a given instant, at the default place or a given one.
+// JSON, for now or a given instant, at the default place or a given one; or
+// the phases of the months ahead as an iCalendar file.
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/calendar.h"
 #include "cli/escaped_text.h"
 #include "cli/iso8601.h"
 #include "cli/report_json.h"
@@ -38,7 +40,8 @@ constexpr int UsageError = 2;
 
 void PrintHelp() {
   std::cout <<
-      "Usage: selvara-status [--at INSTANT] [--json] [--pretty] [--] [NAME... LATITUDE LONGITUDE]\n"
+      "Usage: selvara-status [--at INSTANT] [--json] [--pretty] [--calendar [MONTHS]] [--]\n"
+      "                      [NAME... LATITUDE LONGITUDE]\n"
       "\n"
       "Prints the Moon's status lines as the Selvara tray menu shows them: the phase\n"
       "with its illuminated percentage, the Moon's age, this lunation's phases, and\n"
@@ -59,6 +62,13 @@ void PrintHelp() {
       "                as a status bar's custom module)\n"
       "  --pretty      print the same JSON object indented over several lines, for\n"
       "                people (implies --json)\n"
+      "  --calendar [MONTHS]\n"
+      "                print the phases as an iCalendar file (RFC 5545) for a\n"
+      "                calendar program to import: every new moon, first quarter,\n"
+      "                full moon and last quarter from the new moon that began the\n"
+      "                lunation of INSTANT (or now) up to MONTHS months after it\n"
+      "                (default 12, at most 1200), each at the instant the lines\n"
+      "                show, in universal time (not with --json)\n"
       "  --help        print this help and exit\n"
       "  --version     print the version and exit\n"
       "  --            end of options: what follows is the place\n"
@@ -67,6 +77,7 @@ void PrintHelp() {
       "  selvara-status\n"
       "  selvara-status Home 59.91 -10.75\n"
       "  selvara-status --at 2004-12-21T00:00Z --json Old Harbour Light 40.71 74.01\n"
+      "  selvara-status --calendar 24 > moon-phases.ics\n"
       "\n"
       "Exit status: 0 on success, 1 when standard output cannot be written, 2 for\n"
       "bad input.\n";
@@ -85,7 +96,8 @@ int Run(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   platform::LoadRegionalSettings();
 
-  bool json = false, pretty = false, haveAt = false;
+  bool json = false, pretty = false, haveAt = false, calendar = false;
+  int months = DefaultCalendarMonths;
   DateTime at = 0;
   std::vector<std::string> place;
   bool options = true;
@@ -114,6 +126,18 @@ int Run(int argc, char** argv) {
       std::string why;
       if (!ParseIsoInstant(value, &at, &why)) return Fail("--at: '" + value + "' is not a valid instant: " + why);
       haveAt = true;
+    } else if (options && (a == "--calendar" || a.rfind("--calendar=", 0) == 0)) {
+      // MONTHS is optional: the next word is taken for it when it looks like
+      // a number, so that a place may follow the option directly.
+      calendar = true;
+      const auto number = [](const char* w) {
+        return (w[0] >= '0' && w[0] <= '9') || ((w[0] == '-' || w[0] == '+') && w[1] >= '0' && w[1] <= '9');
+      };
+      std::string value;
+      const bool given = a != "--calendar" || (i + 1 < argc && number(argv[i + 1]));
+      if (given) value = a == "--calendar" ? argv[++i] : a.substr(11);
+      std::string why;
+      if (given && !ParseCalendarMonths(value, &months, &why)) return Fail("--calendar: '" + value + "': " + why);
     } else if (options && a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9') && a[1] != '.' &&
                a[1] != ',') {
       return Fail("unknown option '" + a + "'");
@@ -121,6 +145,10 @@ int Run(int argc, char** argv) {
       place.push_back(a);
     }
   }
+
+  if (calendar && json)
+    return Fail(std::string("--calendar cannot be used with ") + (pretty ? "--pretty" : "--json") +
+                ": the calendar is iCalendar text, not JSON");
 
   LocationRecord location{};
   try {
@@ -130,6 +158,18 @@ int Run(int argc, char** argv) {
   }
   const std::string caption = PlaceCaption(location.Name, location.Latitude, location.Longitude);
   if (!haveAt) at = CurrentUniversalTime();
+
+  if (calendar) {
+    // DTSTAMP is the instant of the report: the moment the file is made, or
+    // the --at instant, so that a calendar for a given instant is the same
+    // bytes in every run.
+    DateTime end = 0;
+    if (!CalendarEnd(at, months, &end))
+      return Fail("--calendar: " + std::to_string(months) + " months from " + FormatIsoInstant(at) +
+                  " would end after the year 9999");
+    std::cout << CalendarText(CalendarPhases(at, end), at, caption, SELVARA_VERSION);
+    return 0;
+  }
 
   StatusSnapshot snapshot{};
   KeptResults kept;  // one report: nothing to take over
