@@ -69,6 +69,18 @@ std::int32_t LunationNumberOf(PhaseKind kind, DateTime instant) {
   return Round32(k);
 }
 
+// The instant the phase lines show for a phase one second after it, from
+// the instant found of it. The searches take the eccentricity factor from
+// the date they start at, so the lines' instant of a new moon drifts by some
+// milliseconds over the weeks it is shown (tens over a lunation) and may
+// cross a whole second: the instant of the moment the phase happens is the
+// one the calendar gives, the same as the lines show just after it.
+DateTime ShownInstant(PhaseKind kind, DateTime found) {
+  const DateTime now = found + 1.0 / 86400;
+  const DateTime newMoon = LunationNewMoon(now);
+  return kind == NewMoon ? newMoon : LunationPhase(kind, newMoon);
+}
+
 // The label the UID carries for each phase, in PhaseKind order.
 constexpr const char* PhaseLabels[] = {"new-moon", "first-quarter", "full-moon", "last-quarter"};
 static_assert(std::size(PhaseLabels) == 4);
@@ -116,17 +128,20 @@ bool CalendarEnd(DateTime at, int months, DateTime* end) {
 
 std::vector<CalendarPhase> CalendarPhases(DateTime at, DateTime end) {
   std::vector<CalendarPhase> phases;
+  const auto add = [&](PhaseKind kind, DateTime found) {
+    const DateTime instant = ShownInstant(kind, found);
+    if (instant < end) phases.push_back({kind, LunationNumberOf(kind, instant), instant});
+  };
   DateTime newMoon = LunationNewMoon(at);
   while (newMoon < end) {
-    phases.push_back({NewMoon, LunationNumberOf(NewMoon, newMoon), newMoon});
+    add(NewMoon, newMoon);
     DateTime last = newMoon;
     for (const PhaseKind kind : {FirstQuarter, FullMoon, LastQuarter}) {
       last = LunationPhase(kind, newMoon);
-      if (last < end) phases.push_back({kind, LunationNumberOf(kind, last), last});
+      add(kind, last);
     }
-    // The next new moon as the phase lines show it at any instant of this
-    // lunation from its last quarter on; the searches from that new moon
-    // then give the lunation the lines show once it has begun.
+    // The next new moon as the phase lines show it from the last quarter
+    // on; the lunation it begins is then searched from it, as the lines do.
     const DateTime next = FollowingNewMoon(last);
     if (!(next > newMoon)) break;  // no progress: the search left its range
     newMoon = next;
@@ -141,6 +156,10 @@ std::string CalendarUtc(DateTime t) {
   std::snprintf(text, sizeof text, "%04u%02u%02uT%02u%02u%02uZ", unsigned{st.wYear}, unsigned{st.wMonth},
                 unsigned{st.wDay}, unsigned{st.wHour}, unsigned{st.wMinute}, unsigned{st.wSecond});
   return text;
+}
+
+std::string CalendarUid(const CalendarPhase& phase) {
+  return "lunation-k" + std::to_string(phase.Lunation) + "-" + PhaseLabels[phase.Kind] + "@selvara";
 }
 
 std::string CalendarPhaseName(PhaseKind kind) {
@@ -245,9 +264,14 @@ std::string CalendarText(const std::vector<CalendarPhase>& phases, DateTime stam
   const std::string dtstamp = CalendarUtc(stamp);
   for (const CalendarPhase& p : phases) {
     AddLine(&out, "BEGIN:VEVENT");
-    AddLine(&out, "UID:lunation-" + std::to_string(p.Lunation) + "-" + PhaseLabels[p.Kind] + "@selvara");
+    AddLine(&out, "UID:" + CalendarUid(p));
     AddLine(&out, "DTSTAMP:" + dtstamp);
     AddLine(&out, "DTSTART:" + CalendarUtc(p.Instant));
+    // A phase is an instant. Without an end, RFC 5545 makes the event end
+    // where it starts, but calendar programs fill in an hour; an end equal
+    // to the start is not allowed (DTEND must be later). A duration of
+    // zero says it plainly.
+    AddLine(&out, "DURATION:PT0S");
     AddLine(&out, "SUMMARY:" + EscapeCalendarText(CalendarPhaseName(p.Kind)));
     AddLine(&out, "TRANSP:TRANSPARENT");
     AddLine(&out, "END:VEVENT");

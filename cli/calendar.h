@@ -34,12 +34,12 @@ struct CalendarPhase {
 };
 
 // Every phase from the new moon that begins the lunation in progress at at
-// up to, not including, end, in order: the instants the report's phase
-// lines show for each lunation, found by the same searches.
+// up to, not including, end, in order, each at the instant the report's
+// phase lines show for it one second after it, by the same searches.
 std::vector<CalendarPhase> CalendarPhases(DateTime at, DateTime end);
 
 // The iCalendar object of the phases, with CRLF line ends and its lines
-// folded. stamp is the DTSTAMP of every event; caption is the place the
+// folded: each phase an event of zero duration at its instant in UTC. stamp is the DTSTAMP of every event; caption is the place the
 // calendar was asked for, in the locale's character set, named in the
 // calendar's description; version goes into PRODID.
 std::string CalendarText(const std::vector<CalendarPhase>& phases, DateTime stamp, const std::string& caption,
@@ -51,6 +51,11 @@ std::string CalendarText(const std::vector<CalendarPhase>& phases, DateTime stam
 // rounded to the millisecond and the second then dropped, as the phase lines
 // show it. Empty outside the years 1 to 9999.
 std::string CalendarUtc(DateTime t);
+
+// The event's UID: the lunation number and the phase, the same in every run
+// and at every place, so that importing a later file updates the events
+// instead of adding them twice. lunation-k299-full-moon@selvara.
+std::string CalendarUid(const CalendarPhase& phase);
 
 // The phase's name as the phase line writes it, without its trailing blank.
 std::string CalendarPhaseName(PhaseKind kind);
