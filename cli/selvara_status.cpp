@@ -40,8 +40,8 @@ constexpr int UsageError = 2;
 
 void PrintHelp() {
   std::cout <<
-      "Usage: selvara-status [--at INSTANT] [--json] [--pretty] [--calendar [MONTHS]] [--]\n"
-      "                      [NAME... LATITUDE LONGITUDE]\n"
+      "Usage: selvara-status [--at INSTANT] [--json] [--pretty] [--] [NAME... LATITUDE LONGITUDE]\n"
+      "       selvara-status --calendar [MONTHS] [--at INSTANT] [--] [NAME... LATITUDE LONGITUDE]\n"
       "\n"
       "Prints the Moon's status lines as the Selvara tray menu shows them: the phase\n"
       "with its illuminated percentage, the Moon's age, this lunation's phases, and\n"
@@ -65,10 +65,10 @@ void PrintHelp() {
       "  --calendar [MONTHS]\n"
       "                print the phases as an iCalendar file (RFC 5545) for a\n"
       "                calendar program to import: every new moon, first quarter,\n"
-      "                full moon and last quarter from the new moon that began the\n"
-      "                lunation of INSTANT (or now) up to MONTHS months after it\n"
-      "                (default 12, at most 1200), each at the instant the lines\n"
-      "                show, in universal time (not with --json)\n"
+      "                full moon and last quarter from the start of the lunation\n"
+      "                in progress at INSTANT (or now) to MONTHS months after\n"
+      "                INSTANT (default 12, at most 1200), each at the instant the\n"
+      "                lines show for it, in universal time (not with --json)\n"
       "  --help        print this help and exit\n"
       "  --version     print the version and exit\n"
       "  --            end of options: what follows is the place\n"
