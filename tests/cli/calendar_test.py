@@ -47,6 +47,8 @@ def check(ok, what):
 
 def run(program, args, zone="UTC", locale="C.UTF-8"):
     env = {"TZ": zone, "LC_ALL": locale, "PATH": "/usr/bin:/bin"}
+    # The sanitized suite's settings reach the program.
+    env.update({k: v for k, v in os.environ.items() if k in ("ASAN_OPTIONS", "UBSAN_OPTIONS")})
     r = subprocess.run([program] + args, env=env, capture_output=True, timeout=60, check=False)
     if r.returncode != 0:
         raise SystemExit("%s %s: status %d: %s" % (program, args, r.returncode, r.stderr.decode(errors="replace")))
