@@ -119,7 +119,8 @@ bool CalendarEnd(DateTime at, int months, DateTime* end) {
   const int year = monthIndex / 12, month = monthIndex % 12 + 1;
   if (year > 9999) return false;
   const int nextYear = month == 12 ? year + 1 : year, nextMonth = month == 12 ? 1 : month + 1;
-  const int monthLength = static_cast<int>(platform::EncodeDate(nextYear, nextMonth, 1) - platform::EncodeDate(year, month, 1));
+  const int monthLength =
+      static_cast<int>(platform::EncodeDate(nextYear, nextMonth, 1) - platform::EncodeDate(year, month, 1));
   const int day = st.wDay < monthLength ? st.wDay : monthLength;
   const DateTime date = platform::EncodeDate(year, month, day);
   *end = date + (platform::SystemTimeToDateTime(st) - platform::EncodeDate(st.wYear, st.wMonth, st.wDay));
@@ -258,9 +259,9 @@ std::string CalendarText(const std::vector<CalendarPhase>& phases, DateTime stam
   AddLine(&out, "PRODID:-//Selvara//selvara-status " + version + "//EN");
   AddLine(&out, "CALSCALE:GREGORIAN");
   AddLine(&out, "X-WR-CALNAME:Moon phases");
-  AddLine(&out, "X-WR-CALDESC:" + EscapeCalendarText("Phases of the Moon, made by selvara-status for " +
-                                                     LocaleTextToUtf8(caption) +
-                                                     ". The instants are the same at every place."));
+  AddLine(&out, "X-WR-CALDESC:" +
+                    EscapeCalendarText("Phases of the Moon, made by selvara-status for " + LocaleTextToUtf8(caption) +
+                                       ". The instants are the same at every place."));
   const std::string dtstamp = CalendarUtc(stamp);
   for (const CalendarPhase& p : phases) {
     AddLine(&out, "BEGIN:VEVENT");

@@ -39,9 +39,10 @@ struct CalendarPhase {
 std::vector<CalendarPhase> CalendarPhases(DateTime at, DateTime end);
 
 // The iCalendar object of the phases, with CRLF line ends and its lines
-// folded: each phase an event of zero duration at its instant in UTC. stamp is the DTSTAMP of every event; caption is the place the
-// calendar was asked for, in the locale's character set, named in the
-// calendar's description; version goes into PRODID.
+// folded: each phase an event of zero duration at its instant in UTC. stamp
+// is the DTSTAMP of every event; caption is the place the calendar was asked
+// for, in the locale's character set, named in the calendar's description;
+// version goes into PRODID.
 std::string CalendarText(const std::vector<CalendarPhase>& phases, DateTime stamp, const std::string& caption,
                          const std::string& version);
 

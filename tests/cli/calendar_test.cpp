@@ -1,5 +1,7 @@
 // The iCalendar object of the phases: its text rules (escaping, folding),
 // its span, and its instants against the report's phase lines.
+#include "cli/calendar.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "astro/phases.h"
-#include "cli/calendar.h"
 #include "platform/runtime/datetime.h"
 #include "report/core/phase_lines.h"
 #include "report/core/snapshot.h"
@@ -73,11 +74,12 @@ TEST(Calendar, LinesFoldAt75OctetsBetweenCharacters) {
       {std::string(73, 'a') + euro + "b", 2},
       {std::string(72, 'a') + euro + "b", 2},
       {std::string(74, 'a') + moon, 2},
-      {"X-WR-CALDESC:" + [&] {
-         std::string s;
-         for (int i = 0; i < 40; ++i) s += euro + moon + "\xC3\xB6";
-         return s;
-       }(),
+      {"X-WR-CALDESC:" +
+           [&] {
+             std::string s;
+             for (int i = 0; i < 40; ++i) s += euro + moon + "\xC3\xB6";
+             return s;
+           }(),
        0},
   };
   for (const auto& c : cases) {
@@ -108,7 +110,7 @@ TEST(Calendar, MonthsAreAWholeNumberInRange) {
     const char* Text;
     int Months;  // 0: refused
   } cases[] = {
-      {"1", 1}, {"12", 12}, {"007", 7}, {"1200", 1200}, {"0", 0}, {"1201", 0}, {"99999999999999999999", 0},
+      {"1", 1}, {"12", 12}, {"007", 7}, {"1200", 1200}, {"0", 0},   {"1201", 0}, {"99999999999999999999", 0},
       {"", 0},  {"-3", 0},  {"+3", 0},  {"1.5", 0},     {"12x", 0}, {" 12", 0},  {"\xD9\xA3", 0},
   };
   for (const auto& c : cases) {
@@ -130,7 +132,7 @@ TEST(Calendar, TheSpanEndsOnTheSameDayMonthsLater) {
     DateTime End;
   } cases[] = {
       {Utc(2024, 3, 15, 19, 30, 5), 12, Utc(2025, 3, 15, 19, 30, 5)},
-      {Utc(2024, 1, 31, 6), 1, Utc(2024, 2, 29, 6)},   // cut to a leap February
+      {Utc(2024, 1, 31, 6), 1, Utc(2024, 2, 29, 6)},  // cut to a leap February
       {Utc(2023, 1, 31, 6), 1, Utc(2023, 2, 28, 6)},
       {Utc(2024, 2, 29), 12, Utc(2025, 2, 28)},
       {Utc(2024, 11, 30), 3, Utc(2025, 2, 28)},
@@ -187,8 +189,8 @@ TEST(Calendar, EveryPhaseIsTheInstantTheReportShows) {
   }
   // The phase after the last event lies at or after the end.
   const CalendarPhase& last = phases.back();
-  const DateTime after =
-      last.Kind == LastQuarter ? FollowingNewMoon(last.Instant) : LunationPhase(last.Kind + 1, LunationNewMoon(last.Instant));
+  const DateTime after = last.Kind == LastQuarter ? FollowingNewMoon(last.Instant)
+                                                  : LunationPhase(last.Kind + 1, LunationNewMoon(last.Instant));
   EXPECT_GE(after, end);
 }
 
