@@ -92,6 +92,24 @@ int Fail(const std::string& message) {
   return UsageError;
 }
 
+// Writes text to standard output directly, past the streams' buffers, which
+// hold nothing yet: a calendar is larger than they are, and a write that
+// fails inside a buffer's flush loses its reason. False, with the reason in
+// *why, when a write fails.
+bool WriteWhole(const std::string& text, std::string* why) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *why = n < 0 ? std::strerror(errno) : "nothing written";
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 int Run(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   platform::LoadRegionalSettings();
@@ -167,7 +185,11 @@ int Run(int argc, char** argv) {
     if (!CalendarEnd(at, months, &end))
       return Fail("--calendar: " + std::to_string(months) + " months from " + FormatIsoInstant(at) +
                   " would end after the year 9999");
-    std::cout << CalendarText(CalendarPhases(at, end), at, caption, SELVARA_VERSION);
+    std::string why;
+    if (!WriteWhole(CalendarText(CalendarPhases(at, end), at, caption, SELVARA_VERSION), &why)) {
+      std::cerr << Program << ": error writing to standard output: " << why << "\n";
+      return OutputError;
+    }
     return 0;
   }
 

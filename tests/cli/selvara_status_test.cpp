@@ -337,7 +337,7 @@ TEST(SelvaraStatus, MessagesEscapeTheUsersText) {
 TEST(SelvaraStatus, AWriteErrorIsReported) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   const std::vector<std::string> printing[] = {
-      {"--at", "2004-12-21T00:00Z"}, {"--json"}, {"--pretty"}, {"--help"}, {"--version"}};
+      {"--at", "2004-12-21T00:00Z"}, {"--json"}, {"--pretty"}, {"--help"}, {"--version"}, {"--calendar", "120"}};
   for (const auto& args : printing) {
     const Result full = RunStatus(args, "UTC", "C.UTF-8", {"/dev/full"});
     EXPECT_EQ(full.Status, 1) << args[0];
