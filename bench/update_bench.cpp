@@ -101,8 +101,8 @@ void WordedTick(StatusSnapshot* snapshot) {
 }
 
 void FastTick(StatusSnapshot* snapshot, KeptResults* kept) {
-  selvara::ComputeStatusFast(selvara::CurrentUniversalTime(), selvara::Location.Latitude,
-                             selvara::Location.Longitude, snapshot, kept);
+  selvara::ComputeStatusFast(selvara::CurrentUniversalTime(), selvara::Location.Latitude, selvara::Location.Longitude,
+                             snapshot, kept);
 }
 
 const std::string& Shown(const StatusSnapshot& s) { return s.Lines[selvara::LineIndex(selvara::StatusLine::SunSet)]; }
@@ -284,14 +284,25 @@ void SinRad(benchmark::State& state) {
 void RegisterCases(bool smoke) {
   const auto n = [smoke](benchmark::IterationCount full) { return smoke ? 3 : full; };
   using benchmark::RegisterBenchmark;
-  RegisterBenchmark("TickWorded/ordinary", TickWorded, OrdinaryDay)->Iterations(n(WordedSampleCount))->Unit(benchmark::kMicrosecond);
-  RegisterBenchmark("TickFast/ordinary", TickFast, OrdinaryDay)->Iterations(n(SecondsPerDay))->Unit(benchmark::kMicrosecond);
-  RegisterBenchmark("TickWorded/newmoon", TickWorded, NewMoonDay)->Iterations(n(WordedSampleCount))->Unit(benchmark::kMicrosecond);
-  RegisterBenchmark("TickFast/newmoon", TickFast, NewMoonDay)->Iterations(n(SecondsPerDay))->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("TickWorded/ordinary", TickWorded, OrdinaryDay)
+      ->Iterations(n(WordedSampleCount))
+      ->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("TickFast/ordinary", TickFast, OrdinaryDay)
+      ->Iterations(n(SecondsPerDay))
+      ->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("TickWorded/newmoon", TickWorded, NewMoonDay)
+      ->Iterations(n(WordedSampleCount))
+      ->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("TickFast/newmoon", TickFast, NewMoonDay)
+      ->Iterations(n(SecondsPerDay))
+      ->Unit(benchmark::kMicrosecond);
   RegisterBenchmark("UpdateStatus", TrayUpdateStatus)->Iterations(n(SecondsPerDay))->Unit(benchmark::kMicrosecond);
   RegisterBenchmark("ColdWorded", ColdWorded)->Iterations(n(1000))->Unit(benchmark::kMicrosecond);
   RegisterBenchmark("ColdFreshKept", ColdFreshKept)->Iterations(n(1000))->Unit(benchmark::kMicrosecond);
-  RegisterBenchmark("ColdDayChange", ColdDayChange)->Iterations(n(1000))->UseManualTime()->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("ColdDayChange", ColdDayChange)
+      ->Iterations(n(1000))
+      ->UseManualTime()
+      ->Unit(benchmark::kMicrosecond);
   RegisterBenchmark("CompanionWorded", Companion<false>)->Iterations(n(1000))->Unit(benchmark::kMicrosecond);
   RegisterBenchmark("CompanionFast", Companion<true>)->Iterations(n(1000))->Unit(benchmark::kMicrosecond);
   RegisterBenchmark("WholeUpdate", WholeUpdate)->Iterations(n(InstantCount))->Unit(benchmark::kMillisecond);
