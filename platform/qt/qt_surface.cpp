@@ -325,6 +325,7 @@ struct QtSurface::State {
     if (!Overlays.empty()) Overlays.back().Dialog->setEnabled(false);
     QDialog* shown = dialog.get();
     QObject::connect(shown, &QDialog::finished, &Context, [this, shown](int) {
+      // cppcheck-suppress mismatchingContainers ; two pointers compared, not iterators
       if (Overlays.empty() || Overlays.back().Dialog.get() != shown) {
         // Closed from outside (the window manager) while another one is on
         // top: it stays until its turn comes.
