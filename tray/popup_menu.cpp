@@ -75,7 +75,7 @@ void HandleMenuCommand(HWND window, WORD id) {
   switch (id) {
     case HelpCommand: WinHelpA(HWND{}, "Selvara.hlp", HELP_CONTENTS, 0); break;
     case AboutCommand: {
-      const std::string text = AboutNotice + "\n\n" + "Location: " + Location.Name + TimeZoneText;
+      const std::string text = AboutNotice + "\n\n" + "Location: " + Location.Caption + TimeZoneText;
       MessageBoxA(window, text.c_str(), "About Selvara 2004", MB_OK);
       break;
     }

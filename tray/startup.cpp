@@ -40,6 +40,7 @@ void ReleaseGlobals() {
   InitialTip.clear();
   AboutNotice.clear();
   Location.Name.clear();
+  Location.Caption.clear();
 }
 
 }  // namespace

@@ -18,9 +18,9 @@ void LoadLocation() {
     platform::MessageBoxA(platform::HWND{}, e.what(), "Selvara 2004", platform::MB_OK);
     platform::ExitProcess(0);
   }
-  place.Name = PlaceCaption(place.Name, place.Latitude, place.Longitude);
+  place.Caption = PlaceCaption(place.Name, place.Latitude, place.Longitude);
   Location = place;
-  platform::MessageBoxA(platform::HWND{}, Location.Name.c_str(), "Location", platform::MB_OK);
+  platform::MessageBoxA(platform::HWND{}, Location.Caption.c_str(), "Location", platform::MB_OK);
 }
 
 }  // namespace selvara
