@@ -76,7 +76,7 @@ void HandleMenuCommand(HWND window, WORD id) {
     case HelpCommand: WinHelpA(HWND{}, "Selvara.hlp", HELP_CONTENTS, 0); break;
     case AboutCommand: {
       const std::string text = AboutNotice + "\n\n" + "Location: " + Location.Caption + TimeZoneText;
-      MessageBoxA(window, text.c_str(), "About Selvara 2004", MB_OK);
+      MessageBoxA(window, text.c_str(), (std::string("About ") + ProgramTitle).c_str(), MB_OK);
       break;
     }
     case ExitCommand: PostMessageA(window, WM_CLOSE, 0, 0); break;

@@ -13,7 +13,7 @@ extern LocationRecord Location;
 // Reads the program's arguments, fills Location with the place and its
 // caption and shows the caption in the "Location" box; returns when the user has
 // closed it. On a bad number it shows the conversion's message in a box
-// titled "Selvara 2004" and ends the program with exit code 0.
+// titled with the program's title and ends the program with exit code 0.
 void LoadLocation();
 
 }  // namespace selvara
