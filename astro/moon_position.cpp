@@ -38,7 +38,6 @@ MoonGeometry MoonGeometryAt(DateTime instant) {
   g.T = t;
 
   // Mean elements, with the constants of the book's first edition.
-  // clang-format off
   g.LPrime = 218.3164591L +  // (47.1)
              t * (481267.88134236L + t * (-0.0013268L + t * (Extended{1} / 538841 - t / 65194000)));
   g.D = 297.8502042L +  // (47.2)
@@ -48,7 +47,6 @@ MoonGeometry MoonGeometryAt(DateTime instant) {
              t * (477198.8676313L + t * (0.008997L + t * (Extended{1} / 69699 - t / 14712000)));
   g.F = 93.2720993L +  // (47.5)
         t * (483202.0175273L + t * (-0.0034029L + t * (-(Extended{1} / 3526000) + t / 863310000)));
-  // clang-format on
   g.A1 = 119.75L + 131.849L * t;
   g.A2 = 53.09L + 479264.29L * t;
   g.A3 = 313.45L + 481266.484L * t;
@@ -81,8 +79,9 @@ MoonGeometry MoonGeometryAt(DateTime instant) {
     const Extended w = EccentricityWeight(row.M, g.E, e2);
     sumB += row.SumB * w * SinDeg(arg);
   }
-  sumB += -2235 * SinDeg(g.LPrime) + 382 * SinDeg(g.A3) + 175 * SinDeg(g.A1 - g.F) + 175 * SinDeg(g.A1 + g.F) +
-          127 * SinDeg(g.LPrime - g.MPrime) - 115 * SinDeg(g.LPrime + g.MPrime);
+  sumB += -2235 * SinDeg(g.LPrime) + 382 * SinDeg(g.A3) + 175 * SinDeg(g.A1 - g.F) +
+          175 * SinDeg(g.A1 + g.F) + 127 * SinDeg(g.LPrime - g.MPrime) -
+          115 * SinDeg(g.LPrime + g.MPrime);
 
   g.SumL = sumL;
   g.SumB = sumB;

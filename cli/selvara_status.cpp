@@ -116,7 +116,8 @@ int Run(int argc, char** argv) {
       std::string why;
       if (!ParseIsoInstant(value, &at, &why)) return Fail("--at: '" + value + "' is not a valid instant: " + why);
       haveAt = true;
-    } else if (options && a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9') && a[1] != '.' && a[1] != ',') {
+    } else if (options && a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9') && a[1] != '.' &&
+               a[1] != ',') {
       return Fail("unknown option '" + a + "'");
     } else {
       place.push_back(a);
@@ -181,7 +182,8 @@ int main(int argc, char** argv) {
   }
   std::string why;
   if (!selvara::CloseStandardOutput(&why)) {
-    std::cerr << selvara::Program << ": error writing to standard output" << (why.empty() ? "" : ": ") << why << "\n";
+    std::cerr << selvara::Program << ": error writing to standard output" << (why.empty() ? "" : ": ") << why
+              << "\n";
     if (status == 0) status = selvara::OutputError;
   }
   return status;

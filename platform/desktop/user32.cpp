@@ -4,6 +4,7 @@
 // through the surface.
 #include "platform/desktop/user32.h"
 
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -79,7 +80,7 @@ struct Desktop {
   std::vector<TimerRecord> Timers;
   std::vector<IconRecord> Icons;
   std::map<std::uint32_t, MenuRecord> Menus;
-  std::map<std::uint32_t, Picture> Images;           // loaded with LoadImageA, owned
+  std::map<std::uint32_t, Picture> Images;     // loaded with LoadImageA, owned
   std::map<std::string, std::uint32_t> IconsByName;  // LoadIconA: shared
   std::map<std::uint32_t, const Picture*> IconPictures;
   std::deque<InputEvent> ModalEvents;  // closings of menus, boxes, help
@@ -214,8 +215,7 @@ Next NextMessage(MSG* message, bool modal) {
     if (due != nullptr && due->Due <= now) {
       // On every tick, a window whose class identity could not be taken (or
       // whose lock file was removed) takes it as soon as it can.
-      for (auto& entry : d.Windows)
-        entry.second.Identity = KeepClassIdentity(entry.second.ClassName, entry.second.Identity);
+      for (auto& entry : d.Windows) entry.second.Identity = KeepClassIdentity(entry.second.ClassName, entry.second.Identity);
       *message = MSG{due->Window, WM_TIMER, due->Id, 0, static_cast<DWORD>(now), POINT{0, 0}};
       due->Due = now + due->Elapse;
       return Next::Message;
@@ -289,10 +289,11 @@ WORD RegisterClassA(const WNDCLASSA* windowClass) {
         ", extra=", windowClass->cbClsExtra, "/", windowClass->cbWndExtra, ", icon=", windowClass->hIcon,
         ", cursor=", windowClass->hCursor, ", background=", windowClass->hbrBackground,
         ", menu=", Quoted(windowClass->lpszMenuName), ")");
-  const CallRecord call("RegisterClassA",
-                        {Value(windowClass->lpszClassName), Value(windowClass->style), Value(windowClass->cbClsExtra),
-                         Value(windowClass->cbWndExtra), Value(windowClass->hIcon), Value(windowClass->hCursor),
-                         Value(windowClass->hbrBackground), Value(windowClass->lpszMenuName)});
+  const CallRecord call("RegisterClassA", {
+                            Value(windowClass->lpszClassName), Value(windowClass->style),
+                            Value(windowClass->cbClsExtra), Value(windowClass->cbWndExtra),
+                            Value(windowClass->hIcon), Value(windowClass->hCursor),
+                            Value(windowClass->hbrBackground), Value(windowClass->lpszMenuName)});
   Desktop& d = State();
   const std::string name = windowClass->lpszClassName;
   if (d.Classes.count(name) != 0) return call.Returns(0);
@@ -306,8 +307,7 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
   const CallRecord call("FindWindowA", {Value(className), Value(windowName)});
   if (className == nullptr) return call.Returns(HWND{});
   for (const auto& [handle, window] : State().Windows) {
-    if (window.ClassName == className && (windowName == nullptr || window.Title == windowName))
-      return call.Returns(HWND{handle});
+    if (window.ClassName == className && (windowName == nullptr || window.Title == windowName)) return call.Returns(HWND{handle});
   }
   // A running copy of this user's shows its window through the identity.
   if (ClassIdentityHeld(className)) return call.Returns(HWND{0xFFFF0001u});
@@ -319,9 +319,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   Trace("CreateWindowExA(", exStyle, ", ", Quoted(className), ", ", Quoted(windowName), ", ", style, ", ", x, ", ", y,
         ", ", width, ", ", height, ", ", parent, ", ", menu, ", ", instance, ", ", param == nullptr ? "null" : "data",
         ")");
-  const CallRecord call("CreateWindowExA", {Value(exStyle), Value(className), Value(windowName), Value(style), Value(x),
-                                            Value(y), Value(width), Value(height), Value(parent), Value(menu),
-                                            Value(instance), Value(param == nullptr ? nullptr : "data")});
+  const CallRecord call("CreateWindowExA", {
+                            Value(exStyle), Value(className), Value(windowName), Value(style), Value(x), Value(y),
+                            Value(width), Value(height), Value(parent), Value(menu), Value(instance),
+                            Value(param == nullptr ? nullptr : "data")});
   Desktop& d = State();
   if (className == nullptr) return call.Returns(HWND{});
   auto cls = d.Classes.find(className);
@@ -362,9 +363,8 @@ BOOL DestroyWindow(HWND window) {
   if (w == nullptr) return call.Returns(TRUE);
   ReleaseClassIdentity(w->ClassName, w->Identity);
   d.Windows.erase(window);
-  d.Timers.erase(
-      std::remove_if(d.Timers.begin(), d.Timers.end(), [&](const TimerRecord& t) { return t.Window == window; }),
-      d.Timers.end());
+  d.Timers.erase(std::remove_if(d.Timers.begin(), d.Timers.end(), [&](const TimerRecord& t) { return t.Window == window; }),
+                 d.Timers.end());
   return call.Returns(TRUE);
 }
 
@@ -379,7 +379,9 @@ BOOL GetMessageA(MSG* message, HWND, UINT, UINT) {
     switch (NextMessage(message, false)) {
       case Next::Message: return TRUE;
       case Next::Quit: return FALSE;
-      case Next::Ended: *message = MSG{HWND{}, WM_QUIT, 0, 0, 0, POINT{0, 0}}; return FALSE;
+      case Next::Ended:
+        *message = MSG{HWND{}, WM_QUIT, 0, 0, 0, POINT{0, 0}};
+        return FALSE;
       case Next::Failed: return -1;
       case Next::ModalEvent: State().ModalEvents.clear(); break;
     }
@@ -417,8 +419,9 @@ void PostQuitMessage(int exitCode) {
 
 std::uintptr_t SetTimer(HWND window, std::uintptr_t id, UINT elapse, void* timerProc) {
   Trace("SetTimer(", window, ", ", id, ", ", elapse, ", ", timerProc == nullptr ? "null" : "procedure", ")");
-  const CallRecord call("SetTimer",
-                        {Value(window), Value(id), Value(elapse), Value(timerProc == nullptr ? nullptr : "procedure")});
+  const CallRecord call("SetTimer", {
+                            Value(window), Value(id), Value(elapse),
+                            Value(timerProc == nullptr ? nullptr : "procedure")});
   if (FindWindowRecord(window) == nullptr || timerProc != nullptr) return call.Returns(0);
   Desktop& d = State();
   const UINT period = std::max<UINT>(elapse, 10);
@@ -446,16 +449,14 @@ BOOL KillTimer(HWND window, std::uintptr_t id) {
 
 BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
   if (data == nullptr) return FALSE;
-  const char* const action = message == NIM_ADD      ? "NIM_ADD"
-                             : message == NIM_MODIFY ? "NIM_MODIFY"
-                             : message == NIM_DELETE ? "NIM_DELETE"
-                                                     : "?";
-  Trace("Shell_NotifyIconA(", action, ", size=", data->cbSize, ", window=", data->hWnd, ", id=", data->uID,
-        ", flags=", data->uFlags, ", callback=", data->uCallbackMessage, ", icon=", data->hIcon, ", tip=\"",
-        TipText(*data), "\")");
-  const CallRecord call("Shell_NotifyIconA",
-                        {Value(action), Value(data->cbSize), Value(data->hWnd), Value(data->uID), Value(data->uFlags),
-                         Value(data->uCallbackMessage), Value(data->hIcon), Value(TipText(*data))});
+  const char* const action =
+      message == NIM_ADD ? "NIM_ADD" : message == NIM_MODIFY ? "NIM_MODIFY" : message == NIM_DELETE ? "NIM_DELETE" : "?";
+  Trace("Shell_NotifyIconA(", action,
+        ", size=", data->cbSize, ", window=", data->hWnd, ", id=", data->uID, ", flags=", data->uFlags,
+        ", callback=", data->uCallbackMessage, ", icon=", data->hIcon, ", tip=\"", TipText(*data), "\")");
+  const CallRecord call("Shell_NotifyIconA", {
+                            Value(action), Value(data->cbSize), Value(data->hWnd), Value(data->uID), Value(data->uFlags),
+                            Value(data->uCallbackMessage), Value(data->hIcon), Value(TipText(*data))});
   Desktop& d = State();
   Surface* surface = d.TheSurface.get();
   if (surface == nullptr || data->cbSize < sizeof(NOTIFYICONDATAA)) return call.Returns(FALSE);
@@ -466,9 +467,7 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
     if (data->uFlags & NIF_ICON) icon.Icon = data->hIcon;
     if (data->uFlags & NIF_TIP) icon.Tip = TipText(*data);
   };
-  auto view = [&](const IconRecord& icon) {
-    return IconState{icon.Window, icon.Id, PictureOfIcon(icon.Icon), icon.Tip};
-  };
+  auto view = [&](const IconRecord& icon) { return IconState{icon.Window, icon.Id, PictureOfIcon(icon.Icon), icon.Tip}; };
   switch (message) {
     case NIM_ADD: {
       if (it != d.Icons.end() || FindWindowRecord(data->hWnd) == nullptr) return call.Returns(FALSE);
@@ -487,7 +486,8 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
       if (it == d.Icons.end()) return call.Returns(FALSE);
       d.Icons.erase(it);
       return call.Returns(surface->DeleteIcon(data->hWnd, data->uID) ? TRUE : FALSE);
-    default: return call.Returns(FALSE);
+    default:
+      return call.Returns(FALSE);
   }
 }
 
@@ -535,8 +535,8 @@ HMENU CreatePopupMenu() {
 
 BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t id, LPCSTR text) {
   Trace("AppendMenuA(", menu, ", ", flags, ", ", id, ", ", (flags & MF_SEPARATOR) ? "null" : Quoted(text), ")");
-  const CallRecord call("AppendMenuA",
-                        {Value(menu), Value(flags), Value(id), Value((flags & MF_SEPARATOR) ? nullptr : text)});
+  const CallRecord call("AppendMenuA", {
+                            Value(menu), Value(flags), Value(id), Value((flags & MF_SEPARATOR) ? nullptr : text)});
   auto it = State().Menus.find(menu);
   if (it == State().Menus.end()) return call.Returns(FALSE);
   MenuItem item{flags, static_cast<UINT>(id), std::string()};
@@ -561,8 +561,8 @@ BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition) {
 
 BOOL SetMenuItemBitmaps(HMENU menu, UINT position, UINT flags, HBITMAP unchecked, HBITMAP checked) {
   Trace("SetMenuItemBitmaps(", menu, ", ", position, ", ", flags, ", ", unchecked, ", ", checked, ")");
-  const CallRecord call("SetMenuItemBitmaps",
-                        {Value(menu), Value(position), Value(flags), Value(unchecked), Value(checked)});
+  const CallRecord call("SetMenuItemBitmaps", {
+                            Value(menu), Value(position), Value(flags), Value(unchecked), Value(checked)});
   auto it = State().Menus.find(menu);
   if (it == State().Menus.end()) return call.Returns(FALSE);
   for (MenuItem& item : it->second.Items) {

@@ -11,7 +11,6 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-#include <QtGui/qguiapplication_platform.h>
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
@@ -19,8 +18,9 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QHBoxLayout>
+#include <QtGui/qguiapplication_platform.h>
 #include <QIcon>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -74,8 +74,8 @@ std::atomic<xcb_connection_t*> XConnection{nullptr};
 // of that exit, and is where it ends when it can.
 [[noreturn]] void EndAsDisplayGone(bool displayGone) {
   std::fflush(nullptr);
-  const char* line =
-      displayGone ? "selvara: the display went away\n" : "selvara: the desktop toolkit ended the program\n";
+  const char* line = displayGone ? "selvara: the display went away\n"
+                                 : "selvara: the desktop toolkit ended the program\n";
   [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, line, std::strlen(line));
   _exit(1);
 }
@@ -93,8 +93,8 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
   // any other complaint once the connection is broken (a failed shared
   // memory segment, as the server went while Qt was drawing): Qt is on
   // its way to its exit.
-  if (QtLive &&
-      (XConnectionBroken() || (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke")))))
+  if (QtLive && (XConnectionBroken() || (type == QtWarningMsg &&
+                                         message.startsWith(QLatin1String("The X11 connection broke")))))
     EndAsDisplayGone(true);
   if (QtOwnMessages != nullptr) QtOwnMessages(type, context, message);
 }

@@ -325,9 +325,8 @@ constexpr char MenuIntrospection[] = R"xml(  <interface name="com.canonical.dbus
 )xml";
 
 QString Introspection(const char* own) {
-  return QStringLiteral(
-             "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\"\n"
-             " \"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n<node>\n") +
+  return QStringLiteral("<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\"\n"
+                        " \"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n<node>\n") +
          QString::fromLatin1(CommonIntrospection) + QString::fromLatin1(own) + QStringLiteral("</node>\n");
 }
 
@@ -565,8 +564,7 @@ struct StatusNotifierItem::State {
       }
       LayoutItem layout{parent, Filtered(PropertiesOf(parent), names), {}};
       if (parent == 0 && depth != 0)
-        for (const Entry& e : Entries)
-          layout.Children.append(LayoutItem{e.DBusId, Filtered(EntryProperties(e), names), {}});
+        for (const Entry& e : Entries) layout.Children.append(LayoutItem{e.DBusId, Filtered(EntryProperties(e), names), {}});
       Reply(call, {Revision, QVariant::fromValue(layout)});
     } else if (member == QLatin1String("GetGroupProperties") && args.size() == 2) {
       QList<int> ids = qdbus_cast<QList<int>>(args[0]);
@@ -651,10 +649,10 @@ StatusNotifierItem::StatusNotifierItem(int number, Callbacks callbacks) : state_
   s.Bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, s.ConnectionName);
   if (!s.Bus.isConnected()) return;
   s.Service = QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(getpid()).arg(number);
-  s.ItemObject =
-      std::make_unique<Object>(Introspection(ItemIntrospection), [&s](const QDBusMessage& m) { s.HandleItem(m); });
-  s.MenuObject =
-      std::make_unique<Object>(Introspection(MenuIntrospection), [&s](const QDBusMessage& m) { s.HandleMenu(m); });
+  s.ItemObject = std::make_unique<Object>(Introspection(ItemIntrospection),
+                                          [&s](const QDBusMessage& m) { s.HandleItem(m); });
+  s.MenuObject = std::make_unique<Object>(Introspection(MenuIntrospection),
+                                          [&s](const QDBusMessage& m) { s.HandleMenu(m); });
   if (!s.Bus.registerVirtualObject(ItemPath, s.ItemObject.get()) ||
       !s.Bus.registerVirtualObject(MenuPath, s.MenuObject.get()) || !s.Bus.registerService(s.Service)) {
     s.Bus.unregisterObject(ItemPath);
@@ -662,8 +660,8 @@ StatusNotifierItem::StatusNotifierItem(int number, Callbacks callbacks) : state_
     return;
   }
   s.Connected = true;
-  s.WatcherWatch =
-      std::make_unique<QDBusServiceWatcher>(WatcherService, s.Bus, QDBusServiceWatcher::WatchForOwnerChange);
+  s.WatcherWatch = std::make_unique<QDBusServiceWatcher>(WatcherService, s.Bus,
+                                                         QDBusServiceWatcher::WatchForOwnerChange);
   QObject::connect(s.WatcherWatch.get(), &QDBusServiceWatcher::serviceOwnerChanged, &s.Context,
                    [&s](const QString&, const QString&, const QString& newOwner) {
                      // A watcher that went away took the item with it; a new
@@ -729,7 +727,8 @@ void StatusNotifierItem::SetMenu(const std::vector<ExportedEntry>& entries) {
   if (!sameLayout) {
     s.Entries = std::move(next);
     ++s.Revision;
-    if (s.Connected) s.Signal(MenuPath, MenuInterface, QStringLiteral("LayoutUpdated"), {s.Revision, 0});
+    if (s.Connected)
+      s.Signal(MenuPath, MenuInterface, QStringLiteral("LayoutUpdated"), {s.Revision, 0});
     return;
   }
   ItemPropertiesList changed;

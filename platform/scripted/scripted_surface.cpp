@@ -155,7 +155,8 @@ void ScriptedSurface::Advance(std::uint64_t to) {
 bool ScriptedSurface::Fire(const Step& step, InputEvent* event) {
   if (step.Before) step.Before(*this);
   switch (step.What) {
-    case Action::Nothing: return false;
+    case Action::Nothing:
+      return false;
     case Action::RightButtonOnIcon:
     case Action::MouseOnIcon: {
       if (icons_.empty()) {
@@ -222,9 +223,8 @@ bool ScriptedSurface::WaitForInput(std::uint64_t timeoutMs, InputEvent* event) {
       if (!overlays_.empty()) {
         const std::string kind = overlays_.back().Kind;
         Enter(Call{"script.Closes", {Text(kind)}, {}});
-        *event = InputEvent{kind == "menu"  ? InputKind::MenuCancelled
-                            : kind == "box" ? InputKind::BoxClosed
-                                            : InputKind::HelpClosed};
+        *event = InputEvent{kind == "menu" ? InputKind::MenuCancelled
+                                           : kind == "box" ? InputKind::BoxClosed : InputKind::HelpClosed};
         return true;
       }
       Enter(Call{"script.NothingLeft", {}, {}});

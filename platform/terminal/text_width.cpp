@@ -112,4 +112,5 @@ std::vector<std::wstring> WrapText(const std::wstring& text, int columns, std::s
   return lines;
 }
 
+
 }  // namespace platform

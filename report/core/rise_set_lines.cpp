@@ -87,7 +87,8 @@ void WriteRiseSetLinesFrom(DateTime now, Extended latitude, Extended longitude, 
   WriteBodyLines(3, now, latitude, longitude, source, lines, events);
 }
 
-void WriteRiseSetLines(DateTime now, Extended latitude, Extended longitude, std::string* lines, RiseSetEvents* events) {
+void WriteRiseSetLines(DateTime now, Extended latitude, Extended longitude, std::string* lines,
+                       RiseSetEvents* events) {
   WriteRiseSetLinesFrom(now, latitude, longitude, EventSource{EntryPointEvent, LocalText, nullptr}, lines, events);
 }
 

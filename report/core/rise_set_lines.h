@@ -11,7 +11,7 @@ namespace selvara {
 
 // The six events in line order: Moon rise, transit, set; Sun rise, transit, set.
 struct RiseSetEvents {
-  bool Found[6];        // false where the line shows no event
+  bool Found[6];      // false where the line shows no event
   DateTime Instant[6];  // universal time, where found
 };
 
@@ -21,7 +21,8 @@ struct RiseSetEvents {
 // or in the day number of now, turns that body's three lines into
 // "Rise: ---", "Transit: ---" and "Set: ---"; any other exception
 // (std::bad_alloc) propagates.
-void WriteRiseSetLines(DateTime now, Extended latitude, Extended longitude, std::string* lines, RiseSetEvents* events);
+void WriteRiseSetLines(DateTime now, Extended latitude, Extended longitude, std::string* lines,
+                       RiseSetEvents* events);
 
 // Where the day search takes its events and texts from: Event(Context,
 // index, day, latitude, longitude) is the event of line index (0 to 5, in

@@ -97,7 +97,9 @@ LRESULT TestWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       Shell_NotifyIconA(NIM_ADD, &icon);
       SetTimer(window, 1, 1000, nullptr);
       return 0;
-    case WM_TIMER: ++r.Ticks; return 0;
+    case WM_TIMER:
+      ++r.Ticks;
+      return 0;
     case Callback: {
       if (static_cast<UINT>(lParam) != WM_RBUTTONDOWN) return 0;
       ++r.Presses;
@@ -121,13 +123,15 @@ LRESULT TestWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       Shell_NotifyIconA(NIM_DELETE, &icon);
       PostQuitMessage(0);
       return 0;
-    default: return DefWindowProcA(window, message, wParam, lParam);
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
   }
 }
 
 // Runs the window's life on the surface, whose script `scripted` fills once
 // the window exists.
-Seen RunWindow(bool exported, const char* className, void (*scripted)(ExportingSurface&)) {
+Seen RunWindow(bool exported, const char* className,
+                 void (*scripted)(ExportingSurface&)) {
   char folder[] = "/tmp/selvara-export-test-XXXXXX";
   EXPECT_NE(mkdtemp(folder), nullptr);
   setenv("XDG_RUNTIME_DIR", folder, 1);
@@ -186,7 +190,8 @@ TEST(MenuExport, ARightPressStillOpensTheMenuAndTicksGoOnExportingMeanwhile) {
   EXPECT_EQ(r.MenusOpened, 1);
   // The tick at 2 s came while the menu was open and was exported all the
   // same.
-  const std::vector<std::pair<std::uint64_t, std::string>> want = {{0, "tick 0"}, {1000, "tick 1"}, {2000, "tick 2"}};
+  const std::vector<std::pair<std::uint64_t, std::string>> want = {
+      {0, "tick 0"}, {1000, "tick 1"}, {2000, "tick 2"}};
   EXPECT_EQ(r.Exports, want);
   EXPECT_EQ(r.Commands, std::vector<UINT>{QuitId});
   // The popped-up menu answered TRUE (an entry chosen); the exports FALSE.

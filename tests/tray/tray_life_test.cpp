@@ -57,7 +57,8 @@ TEST(TrayLife, StartUpOrderAndTheFirstTick) {
   const std::int64_t window = life.ResultOf(create);
   const int mainIcon = life.Find("LoadIconA", {"MAINICON"});
   const std::int64_t startIcon = life.ResultOf(mainIcon);
-  const int add = life.Find("Shell_NotifyIconA", {"NIM_ADD", 88, window, 1, 7, 1024, startIcon, "Selvara 2004"});
+  const int add =
+      life.Find("Shell_NotifyIconA", {"NIM_ADD", 88, window, 1, 7, 1024, startIcon, "Selvara 2004"});
   const int timer = life.Find("SetTimer", {window, 1, 1000, nullptr});
   const int hide = life.Find("ShowWindow", {window, 0});
   ASSERT_TRUE(window != 0 && startIcon != 0) << life.Dump();
@@ -73,8 +74,8 @@ TEST(TrayLife, StartUpOrderAndTheFirstTick) {
   EXPECT_EQ(life.TimeOf(modify) - life.TimeOf(add), 1000);
   const int phaseIcon = life.Find("LoadIconA", {"PHASE13"});
   EXPECT_GT(phaseIcon, add);
-  EXPECT_EQ(modify, life.Find("Shell_NotifyIconA",
-                              {"NIM_MODIFY", Any, window, 1, Any, Any, life.ResultOf(phaseIcon), "Gibbous moon 73% "}))
+  EXPECT_EQ(modify, life.Find("Shell_NotifyIconA", {"NIM_MODIFY", Any, window, 1, Any, Any, life.ResultOf(phaseIcon),
+                                                    "Gibbous moon 73% "}))
       << life.Dump();
   EXPECT_NE(life.Find("surface.ModifyIcon", {window, 1, "PHASE13", "Gibbous moon 73% "}), -1);
   // Within a few seconds the rounded percentage stays the same: one refresh.
@@ -172,8 +173,7 @@ TEST(TrayLife, ExitRemovesTheIconAndEndsWithZero) {
   const Life life = RunLife({}, [](ScriptedSurface& s) { CloseLocationThenExitAt(s, 2500); });
   EXPECT_EQ(life.Status, 0);
   const std::int64_t window = WindowOf(life);
-  const int post =
-      life.Find("PostMessageA", {window, platform::WM_CLOSE, 0, 0}, life.Find("user.ChooseMenuEntry", {255}));
+  const int post = life.Find("PostMessageA", {window, platform::WM_CLOSE, 0, 0}, life.Find("user.ChooseMenuEntry", {255}));
   const int destroy = life.Find("DestroyWindow", {window}, post);
   const int kill = life.Find("KillTimer", {window, 1}, destroy);
   const int remove = life.Find("Shell_NotifyIconA", {"NIM_DELETE", Any, window, 1}, kill);
@@ -248,8 +248,7 @@ TEST(TrayLife, AboutBoxNamesTheZoneInForceAtStart) {
     });
     const int box = life.Find("MessageBoxA", {Any, Any, "About Selvara 2004"});
     EXPECT_TRUE(EndsWith(life.Text(box, 1), "\n\nLocation: Home 59.91N 10.75E\n\nTime zone: " + std::string(c.Zone)))
-        << c.Zone << "\n"
-        << life.Dump();
+        << c.Zone << "\n" << life.Dump();
   }
 }
 
@@ -292,8 +291,9 @@ TEST(TrayLife, HelpOpensTheHelpFileAtItsContents) {
 }
 
 TEST(TrayLife, BadNumberEndsWithZeroAndNoWindow) {
-  const Life life = RunLife(At({"Home", "59.91", "east"}),
-                            [](ScriptedSurface& s) { s.Add(ScriptedSurface::WhenBox("Selvara 2004")); });
+  const Life life = RunLife(At({"Home", "59.91", "east"}), [](ScriptedSurface& s) {
+    s.Add(ScriptedSurface::WhenBox("Selvara 2004"));
+  });
   EXPECT_EQ(life.Status, 0);
   EXPECT_NE(life.Find("surface.OpenBox", {"Selvara 2004", "'east' is not a valid floating point value"}), -1)
       << life.Dump();
@@ -326,8 +326,7 @@ TEST(TrayLife, IdentityExistsOnlyFromWindowCreationOn) {
   const Life life = RunLife({}, [](ScriptedSurface& s) {
     ScriptedSurface::Step whileLocation = ScriptedSurface::WhenBox("Location");
     whileLocation.Before = [](ScriptedSurface& surface) {
-      surface.Note(
-          {"check.IdentityHeld", {"while the Location box is open", platform::ClassIdentityHeld(ProgramTitle)}, {}});
+      surface.Note({"check.IdentityHeld", {"while the Location box is open", platform::ClassIdentityHeld(ProgramTitle)}, {}});
     };
     s.Add(whileLocation);
     ScriptedSurface::Step running = ScriptedSurface::At(500, Action::Nothing);
@@ -404,8 +403,8 @@ TEST(TrayLife, SouthernObserversSeeTheMirroredPicture) {
   const int mirrored = life.Find("LoadIconA", {"PHASE17"});
   EXPECT_NE(mirrored, -1) << life.Dump();
   EXPECT_EQ(life.Find("LoadIconA", {"PHASE13"}), -1);
-  EXPECT_NE(life.Find("Shell_NotifyIconA",
-                      {"NIM_MODIFY", Any, WindowOf(life), 1, Any, Any, life.ResultOf(mirrored), "Gibbous moon 73% "}),
+  EXPECT_NE(life.Find("Shell_NotifyIconA", {"NIM_MODIFY", Any, WindowOf(life), 1, Any, Any, life.ResultOf(mirrored),
+                                            "Gibbous moon 73% "}),
             -1)
       << life.Dump();
 }
@@ -441,14 +440,10 @@ TEST(WindowProc, EveryCommandReturnsZero) {
   // The first, a middle and the last status entry, the id after them, the
   // one before Help, and ids whose low 16 bits are a status entry or none.
   const platform::WPARAM lastStatus = LineMenuId(StatusLine::SunSet);
-  const platform::WPARAM ids[] = {LineMenuId(StatusLine::Phase),
-                                  LineMenuId(StatusLine::ThisFullMoon),
-                                  lastStatus,
-                                  lastStatus + 1,
-                                  252,
-                                  0x10005,
-                                  0xFFFF};
-  for (platform::WPARAM id : ids) EXPECT_EQ(WindowProc(platform::HWND{0x777}, platform::WM_COMMAND, id, 0), 0) << id;
+  const platform::WPARAM ids[] = {LineMenuId(StatusLine::Phase), LineMenuId(StatusLine::ThisFullMoon), lastStatus,
+                                  lastStatus + 1, 252, 0x10005, 0xFFFF};
+  for (platform::WPARAM id : ids)
+    EXPECT_EQ(WindowProc(platform::HWND{0x777}, platform::WM_COMMAND, id, 0), 0) << id;
   for (const platform::Recorded& call : s->Calls()) {
     EXPECT_NE(call.Name, "MessageBoxA") << platform::Describe(call);
     EXPECT_NE(call.Name, "WinHelpA") << platform::Describe(call);
