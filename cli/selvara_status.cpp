@@ -39,6 +39,7 @@ constexpr int OutputError = 1;
 constexpr int UsageError = 2;
 
 void PrintHelp() {
+  // clang-format off
   std::cout <<
       "Usage: selvara-status [--at INSTANT] [--json] [--pretty] [--] [NAME... LATITUDE LONGITUDE]\n"
       "       selvara-status --calendar [MONTHS] [--at INSTANT] [--] [NAME... LATITUDE LONGITUDE]\n"
@@ -81,6 +82,7 @@ void PrintHelp() {
       "\n"
       "Exit status: 0 on success, 1 when standard output cannot be written, 2 for\n"
       "bad input.\n";
+  // clang-format on
 }
 
 // A message about bad input. It may quote the user's text, so control

@@ -215,6 +215,8 @@ wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'windo
 # The panel: plasmashell's viewable window wider than half the screen and
 # less than 100 pixels tall, as "WINDOW WxH+X+Y".
 plasma_panel() {
+  # SCREEN is declared so that the eval'd geometry leaves no global behind.
+  # shellcheck disable=SC2034
   local w X Y WIDTH HEIGHT SCREEN
   for w in $(xdotool search --onlyvisible --class '^plasmashell$' 2>/dev/null); do
     eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue

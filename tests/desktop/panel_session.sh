@@ -1,3 +1,7 @@
+# shellcheck shell=bash
+# The variables listed below under "Expects from the script", and those of
+# tests/lib/x_session.sh, are set before this file is sourced.
+# shellcheck disable=SC2154
 # Sourced after tests/lib/x_session.sh by the scripts that run a real desktop panel
 # (xfce4-panel, lxqt-panel) as the notification area: a private home and
 # configuration folder for the panel, a monitor of the session bus
@@ -27,6 +31,7 @@ need_python_dbus() {
 # folder is the session's. GTK's accessibility bridge is kept off: the
 # private bus has no accessibility bus to start.
 panel_home() {
+  # shellcheck disable=SC2174 # session_dir exists: each folder is the deepest
   mkdir -p -m 700 "$session_dir/home" "$session_dir/config" "$session_dir/data" "$session_dir/cache"
   export HOME=$session_dir/home XDG_CONFIG_HOME=$session_dir/config XDG_DATA_HOME=$session_dir/data
   export XDG_CACHE_HOME=$session_dir/cache XDG_RUNTIME_DIR=$session_dir/runtime NO_AT_BRIDGE=1
@@ -46,6 +51,7 @@ start_empty_bus() {
   session_pids+=("$!")
   wait_until 10 test -s "$session_dir/empty-bus.address" ||
     { echo "FAIL: the second session bus did not start"; cat "$session_dir/empty-bus.log"; exit 1; }
+  # shellcheck disable=SC2034 # read by the script that sources this file
   program_bus=$(head -n1 "$session_dir/empty-bus.address")
 }
 
@@ -74,7 +80,9 @@ printf 'leak:libQt6DBus.so\n' >"$session_dir/lsan.supp"
 # Starts the tray program with its own runtime folder, closes the Location
 # box with Enter and waits for the icon's first update. BUS, when given, is
 # the program's session bus instead of the panel's.
+# shellcheck disable=SC2120 # xfce_panel_test.sh passes BUS
 start_program() {
+  # shellcheck disable=SC2174 # session_dir exists: the folder is the deepest
   mkdir -p -m 700 "$session_dir/program-runtime"
   env SELVARA_SURFACE=desktop SELVARA_TRACE="$trace" XDG_RUNTIME_DIR="$session_dir/program-runtime" \
     ${1:+DBUS_SESSION_BUS_ADDRESS=$1} \
@@ -138,7 +146,7 @@ trace_menu() {
 find_picture() {
   local W H X Y box bw bh bx by background
   IFS='x+' read -r W H X Y <<<"$1"
-  shown_box= area_box=
+  shown_box='' area_box=''
   import -window root "$session_dir/screen.png" 2>/dev/null &&
     convert "$session_dir/screen.png" -crop "$1" +repage "$session_dir/area.png" 2>/dev/null || return 0
   background=$(convert "$session_dir/area.png" -format "%[pixel:p{$((W - 4)),$((H / 2))}]" info: 2>/dev/null)
@@ -244,6 +252,8 @@ require() {
 # The panel's own window: the viewable one of class CLASS that is wider
 # than half the screen; its geometry WxH+X+Y in panel_area.
 panel_window_of() {
+  # SCREEN is declared so that the eval'd geometry leaves no global behind.
+  # shellcheck disable=SC2034
   local w X Y WIDTH HEIGHT SCREEN
   for w in $(xdotool search --onlyvisible --class "^$1\$" 2>/dev/null); do
     eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
@@ -266,10 +276,10 @@ host_menu() {
 # menu_window. A click that nothing answers (a program just back from a
 # box may not have its icon listening yet) is repeated, up to three times.
 open_menu() {
-  local tries other clicks
+  local other clicks
   xdotool search --onlyvisible --class "^$popup_class\$" >"$session_dir/before-click" 2>/dev/null
   menu_window=
-  for tries in 1 2 3; do
+  for _ in 1 2 3; do
     clicks=$(grep -c "PostMessageA($window, 1024, " "$trace")
     right_click_box "$shown_box"
     if wait_until 3 popup_appeared "$popup_class" "$session_dir/before-click" 1; then

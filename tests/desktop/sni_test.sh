@@ -173,7 +173,7 @@ wait_until 10 icon_gone Selvara || fail "the XEmbed icon stayed docked after the
 owner=$(awk -F'\t' '$2 == "registered" { o = $5 } END { print o }' "$log")
 
 # --- The area asks the item for its own menu: it pops up, Escape closes it.
-opened=$(count_in_trace 'TrackPopupMenu\(') destroyed=$(count_in_trace 'DestroyMenu\(')
+opened=$(count_in_trace 'TrackPopupMenu\(')
 peer context-menu 40 50 || fail "ContextMenu failed"
 wait_until 10 more_in_trace "$opened" 'TrackPopupMenu\(' || fail "ContextMenu built no menu"
 if wait_until 10 menu_shown Selvara; then
@@ -221,8 +221,8 @@ for window in "$first_watch" "$second_watch"; do
   read -r from to <<<"$window"
   for pair in "NewIcon 2" "NewToolTip 3"; do
     read -r member field <<<"$pair"
-    got=$(signals_in "$member" "$from" "$to") want=$(changes_in "$field" "$from" "$to")
-    [ "$got" = "$want" ] || fail "$got $member signals for $want changes between $from and $to ms"
+    sent=$(signals_in "$member" "$from" "$to") changed=$(changes_in "$field" "$from" "$to")
+    [ "$sent" = "$changed" ] || fail "$sent $member signals for $changed changes between $from and $to ms"
   done
 done
 

@@ -131,6 +131,7 @@ waybar_errors() { grep -E -A2 '\[(error|critical)\]' "$1"; }
 # A place of the command line, in a zone with summer time and a locale
 # with a decimal comma and day-first dates.
 zone_and_locale=(TZ=Europe/Berlin LC_ALL=de_DE.UTF-8)
+# shellcheck disable=SC2054 # decimal commas, as the locale writes them
 place=(Oslo 59,91 -10,75)
 wl_start_waybar two "$session_dir/waybar-first.log"
 start_program "$session_dir/out/trace-after-waybar"
@@ -190,7 +191,7 @@ if grep -q ready "$session_dir/pointer.out"; then
     # The menu hangs from the pointer; the cursor sits above its top, so
     # the bottom of what changed is the menu's, and Exit the entry there.
     box=$(changed_box)
-    read -r width height left top <<<"$(tr 'x+' '  ' <<<"$box")"
+    read -r _ height left top <<<"$(tr 'x+' '  ' <<<"$box")"
     echo "click $((left + 60)) $((top + height - 16)) left" >&7
     if wait_exit "$program_pid" 10; then
       exited_by_menu=1

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the desktop scripts: a private virtual X display, with or
 # without a notification area (trayer), a private session bus on which no
 # tray watcher can appear (so Qt docks its icon by XEmbed), and the waits
@@ -58,6 +59,7 @@ wait_until() {
 # wait_exit PID SECONDS: waits for a child of this shell to end and sets
 # exit_status to its status; 1 (and exit_status empty) when it is still
 # running after SECONDS.
+# shellcheck disable=SC2034 # exit_status is read by the scripts that source this file
 wait_exit() {
   exit_status=
   wait_until "$2" not_running "$1" || return 1
@@ -185,6 +187,9 @@ menu_hidden() { [ -z "$(popup_menu "$1")" ]; }
 # its top-left corner: the pointer is moved first and the real button is
 # pressed after (a press sent to a window would be synthetic).
 right_click_icon() {
+  # WIDTH, HEIGHT and SCREEN are declared so that the eval'd geometry leaves
+  # no global behind.
+  # shellcheck disable=SC2034
   local W X Y WIDTH HEIGHT SCREEN
   W=$(docked_icon "$1")
   [ -n "$W" ] || { fail "no icon of class $1 to click"; return 1; }

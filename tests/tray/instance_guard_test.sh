@@ -318,7 +318,8 @@ rm -rf "$victim_tmp"
 groups=10
 rounds=10
 race_group() {
-  local g=$1 runtime=$work/victim/run$g home=$work/victim/racehome$g
+  local g=$1
+  local runtime=$work/victim/run$g home=$work/victim/racehome$g
   as_victim mkdir -m 700 "$runtime" "$home"
   local r bad=0 c_refused=0 d_refused=0
   for r in $(seq "$rounds"); do
