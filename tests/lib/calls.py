@@ -17,9 +17,10 @@ and, once it returns, its result: {"at": ms, "call": n, "result": 1}.
                                             without N), one a line
 
 NAME is a call's name, or several separated by "|". FIELD is an argument's
-name, "result", "at" (the call's time in ms) or "name". A FILTER is
-ARG=VALUE (VALUE a number, a constant, null, or a text) or ARG~REGEX (the
-whole value matches: a text as it is, a number in decimal). --from N (anywhere) looks only at the
+name, else "result", "at" (the call's time in ms) or "name" (the call's). A FILTER is
+ARG=VALUE (VALUE a number, a constant, null, or a text), ARG<FILE (a text
+equal to FILE's contents, for texts longer than an argument can be) or
+ARG~REGEX (the whole value matches: a text as it is, a number in decimal). --from N (anywhere) looks only at the
 calls from the Nth on, counted from 0 as size counts them. A record that does
 not exist yet has no calls.
 """
@@ -89,18 +90,21 @@ def printed(value):
 
 
 def field(call, name):
-    if name in ("at", "name", "result"):
-        return call.get(name)
-    return call["args"].get(name)
+    """An argument of that name, else the call's time, name or result."""
+    if name in call["args"]:
+        return call["args"][name]
+    return call.get(name) if name in ("at", "name", "result") else None
 
 
 class Filter:
     def __init__(self, text, known):
-        m = re.match(r"^(\w+)([=~])(.*)$", text, re.S)
+        m = re.match(r"^(\w+)([=~<])(.*)$", text, re.S)
         if not m:
             raise SystemExit(f"calls.py: not a filter: {text!r}")
         self.name, self.kind, self.text = m.groups()
         self.regex = re.compile(self.text, re.S) if self.kind == "~" else None
+        if self.kind == "<":
+            self.text = Path(self.text).read_bytes().decode("utf-8", errors="surrogateescape")
         self.number = None
         if self.kind == "=":
             if self.text in known:
@@ -110,7 +114,7 @@ class Filter:
 
     def matches(self, call):
         if self.name not in call["args"] and self.name not in ("at", "result"):
-            return False
+            return False  # a call without that argument matches no filter of it
         value = field(call, self.name)
         if self.regex is not None:
             return self.regex.fullmatch(value if isinstance(value, str) else printed(value)) is not None
