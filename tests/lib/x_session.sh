@@ -198,4 +198,4 @@ right_click_icon() {
 # argument name and the platform's constants (see calls.py), for example
 #   calls has PostMessageA message=WM_COMMAND wParam=ExitCommand
 calls_reader=$(dirname "${BASH_SOURCE[0]}")/calls.py
-calls() { python3 "$calls_reader" "$record" "$@"; }
+calls() { python3 "$calls_reader" "${record:?the script names its record of calls}" "$@"; }
