@@ -267,7 +267,8 @@ bool ScriptedSurface::ModifyIcon(const IconState& icon) {
 }
 
 bool ScriptedSurface::DeleteIcon(HWND window, UINT id) {
-  const std::size_t call = Enter(Call{"surface.DeleteIcon", {{"window", Number(window)}, {"id", Number(id)}}, Number(0)});
+  const std::size_t call =
+      Enter(Call{"surface.DeleteIcon", {{"window", Number(window)}, {"id", Number(id)}}, Number(0)});
   for (auto it = icons_.begin(); it != icons_.end(); ++it) {
     if (it->Window == window && it->Id == id) {
       icons_.erase(it);
@@ -289,7 +290,10 @@ void ScriptedSurface::OpenMenu(const MenuView& menu) {
       Enter(Call{"surface.MenuSeparator", {}, {}});
     else
       Enter(Call{"surface.MenuEntry",
-                 {{"id", Number(e.Id)}, {"text", Text(e.Text)}, {"bitmap", OrNone(e.Bitmap)}, {"default", Number(e.Default)}},
+                 {{"id", Number(e.Id)},
+                  {"text", Text(e.Text)},
+                  {"bitmap", OrNone(e.Bitmap)},
+                  {"default", Number(e.Default)}},
                  {}});
   }
   overlays_.push_back(Overlay{"menu", ""});
@@ -301,7 +305,9 @@ void ScriptedSurface::CloseMenu() {
 }
 
 void ScriptedSurface::OpenBox(const BoxView& box) {
-  Enter(Call{"surface.OpenBox", {{"caption", Text(box.Caption)}, {"text", Text(box.Text)}, {"errorIcon", Number(box.ErrorIcon)}}, {}});
+  Enter(Call{"surface.OpenBox",
+             {{"caption", Text(box.Caption)}, {"text", Text(box.Text)}, {"errorIcon", Number(box.ErrorIcon)}},
+             {}});
   overlays_.push_back(Overlay{"box", box.Caption});
 }
 
@@ -313,7 +319,9 @@ void ScriptedSurface::CloseBox() {
 void ScriptedSurface::OpenHelp(const HelpView& help) {
   // The name asked for, whether it was found, and its first line.
   const std::string firstLine = help.Text.substr(0, help.Text.find('\n'));
-  Enter(Call{"surface.OpenHelp", {{"file", Text(help.File)}, {"found", Number(help.Found)}, {"firstLine", Text(firstLine)}}, {}});
+  Enter(Call{"surface.OpenHelp",
+             {{"file", Text(help.File)}, {"found", Number(help.Found)}, {"firstLine", Text(firstLine)}},
+             {}});
   overlays_.push_back(Overlay{"help", help.File});
 }
 

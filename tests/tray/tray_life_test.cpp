@@ -59,7 +59,8 @@ TEST(TrayLife, StartUpOrderAndTheFirstTick) {
   const int mainIcon = life.Find("LoadIconA", {"MAINICON"});
   const std::int64_t startIcon = life.ResultOf(mainIcon);
   const int add =
-      life.Find("Shell_NotifyIconA", {"NIM_ADD", 88, window, 1, platform::NIF_MESSAGE | platform::NIF_ICON | platform::NIF_TIP,
+      life.Find("Shell_NotifyIconA", {"NIM_ADD", 88, window, 1,
+                                      platform::NIF_MESSAGE | platform::NIF_ICON | platform::NIF_TIP,
                                       platform::WM_USER, startIcon, "Selvara 2004"});
   const int timer = life.Find("SetTimer", {window, 1, 1000, nullptr});
   const int hide = life.Find("ShowWindow", {window, platform::SW_HIDE});
@@ -249,7 +250,8 @@ TEST(TrayLife, AboutBoxNamesTheZoneInForceAtStart) {
       s.Add(ScriptedSurface::At(2500, Action::RequestClose));
     });
     const int box = life.Find("MessageBoxA", {{"caption", "About Selvara 2004"}});
-    EXPECT_TRUE(EndsWith(life.Text(box, "text"), "\n\nLocation: Home 59.91N 10.75E\n\nTime zone: " + std::string(c.Zone)))
+    EXPECT_TRUE(
+        EndsWith(life.Text(box, "text"), "\n\nLocation: Home 59.91N 10.75E\n\nTime zone: " + std::string(c.Zone)))
         << c.Zone << "\n" << life.Dump();
   }
 }
