@@ -156,7 +156,7 @@ void CallRecord::Start(const char* name, std::vector<CallArg>&& args, std::optio
   if (recorder_ != nullptr) recorder_->Record(number_, call_);
 }
 
-void CallRecord::Finish(CallValue result) {
+void CallRecord::Finish(CallValue result) const {
   if (call_.Result) return;  // written with the call already
   if (std::FILE* const record = RecordFile()) WriteLine(record, ResultJson(Ticks(), number_, result));
   call_.Result = std::move(result);

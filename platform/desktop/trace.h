@@ -56,19 +56,19 @@ class CallRecord {
   CallRecord& operator=(const CallRecord&) = delete;
 
   template <typename T>
-  T Returns(T result) {
+  T Returns(T result) const {
     if (listening_) Finish(Value(result));
     return result;
   }
 
  private:
   void Start(const char* name, std::vector<CallArg>&& args, std::optional<CallValue> result);
-  void Finish(CallValue result);
+  void Finish(CallValue result) const;
 
   bool listening_ = false;
   std::uint64_t number_ = 0;
   CallRecorder* recorder_ = nullptr;
-  Call call_;
+  mutable Call call_;  // its result is added as it returns
 };
 
 }  // namespace platform

@@ -284,14 +284,14 @@ HINSTANCE GetModuleHandleA(LPCSTR) { return HINSTANCE{1}; }
 
 WORD RegisterClassA(const WNDCLASSA* windowClass) {
   if (windowClass == nullptr || windowClass->lpszClassName == nullptr) return 0;
-  CallRecord call("RegisterClassA", {Param("className", windowClass->lpszClassName),
-                                     Param("style", windowClass->style, ArgForm::Named),
-                                     Param("extra", windowClass->cbClsExtra, ArgForm::Named),
-                                     Param("windowExtra", windowClass->cbWndExtra, ArgForm::AfterSlash),
-                                     Param("icon", windowClass->hIcon, ArgForm::Named),
-                                     Param("cursor", windowClass->hCursor, ArgForm::Named),
-                                     Param("background", windowClass->hbrBackground, ArgForm::Named),
-                                     Param("menu", windowClass->lpszMenuName, ArgForm::Named)});
+  const CallRecord call("RegisterClassA", {Param("className", windowClass->lpszClassName),
+                                           Param("style", windowClass->style, ArgForm::Named),
+                                           Param("extra", windowClass->cbClsExtra, ArgForm::Named),
+                                           Param("windowExtra", windowClass->cbWndExtra, ArgForm::AfterSlash),
+                                           Param("icon", windowClass->hIcon, ArgForm::Named),
+                                           Param("cursor", windowClass->hCursor, ArgForm::Named),
+                                           Param("background", windowClass->hbrBackground, ArgForm::Named),
+                                           Param("menu", windowClass->lpszMenuName, ArgForm::Named)});
   Desktop& d = State();
   const std::string name = windowClass->lpszClassName;
   if (d.Classes.count(name) != 0) return call.Returns(0);
@@ -301,7 +301,7 @@ WORD RegisterClassA(const WNDCLASSA* windowClass) {
 }
 
 HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
-  CallRecord call("FindWindowA", {Param("className", className), Param("windowName", windowName)});
+  const CallRecord call("FindWindowA", {Param("className", className), Param("windowName", windowName)});
   if (className == nullptr) return call.Returns(HWND{});
   for (const auto& [handle, window] : State().Windows) {
     if (window.ClassName == className && (windowName == nullptr || window.Title == windowName)) return call.Returns(HWND{handle});
@@ -313,11 +313,12 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
-  CallRecord call("CreateWindowExA",
-                  {Param("exStyle", exStyle), Param("className", className), Param("windowName", windowName),
-                   Param("style", style), Param("x", x), Param("y", y), Param("width", width),
-                   Param("height", height), Param("parent", parent), Param("menu", menu),
-                   Param("instance", instance), Param("param", param == nullptr ? nullptr : "data", ArgForm::Word)});
+  const CallRecord call("CreateWindowExA",
+                        {Param("exStyle", exStyle), Param("className", className), Param("windowName", windowName),
+                         Param("style", style), Param("x", x), Param("y", y), Param("width", width),
+                         Param("height", height), Param("parent", parent), Param("menu", menu),
+                         Param("instance", instance),
+                         Param("param", param == nullptr ? nullptr : "data", ArgForm::Word)});
   Desktop& d = State();
   if (className == nullptr) return call.Returns(HWND{});
   auto cls = d.Classes.find(className);
@@ -337,7 +338,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 }
 
 BOOL ShowWindow(HWND window, int command) {
-  CallRecord call("ShowWindow", {Param("window", window), Param("command", command)});
+  const CallRecord call("ShowWindow", {Param("window", window), Param("command", command)});
   WindowRecord* w = FindWindowRecord(window);
   if (w == nullptr) return call.Returns(FALSE);
   const BOOL wasVisible = w->Visible ? TRUE : FALSE;
@@ -346,7 +347,7 @@ BOOL ShowWindow(HWND window, int command) {
 }
 
 BOOL DestroyWindow(HWND window) {
-  CallRecord call("DestroyWindow", {Param("window", window)});
+  const CallRecord call("DestroyWindow", {Param("window", window)});
   Desktop& d = State();
   WindowRecord* w = FindWindowRecord(window);
   if (w == nullptr) return call.Returns(FALSE);
@@ -396,8 +397,8 @@ LRESULT DispatchMessageA(const MSG* message) {
 }
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  CallRecord call("PostMessageA", {Param("window", window), Param("message", message), Param("wParam", wParam),
-                                   Param("lParam", lParam)});
+  const CallRecord call("PostMessageA", {Param("window", window), Param("message", message), Param("wParam", wParam),
+                                         Param("lParam", lParam)});
   if (window != HWND{} && FindWindowRecord(window) == nullptr) return call.Returns(FALSE);
   State().Posted.push_back(MSG{window, message, wParam, lParam, static_cast<DWORD>(Ticks()), POINT{0, 0}});
   return call.Returns(TRUE);
@@ -410,8 +411,8 @@ void PostQuitMessage(int exitCode) {
 }
 
 std::uintptr_t SetTimer(HWND window, std::uintptr_t id, UINT elapse, void* timerProc) {
-  CallRecord call("SetTimer", {Param("window", window), Param("id", id), Param("elapse", elapse),
-                               Param("timerProc", timerProc == nullptr ? nullptr : "procedure", ArgForm::Word)});
+  const CallRecord call("SetTimer", {Param("window", window), Param("id", id), Param("elapse", elapse),
+                                     Param("timerProc", timerProc == nullptr ? nullptr : "procedure", ArgForm::Word)});
   if (FindWindowRecord(window) == nullptr || timerProc != nullptr) return call.Returns(0);
   Desktop& d = State();
   const UINT period = std::max<UINT>(elapse, 10);
@@ -427,7 +428,7 @@ std::uintptr_t SetTimer(HWND window, std::uintptr_t id, UINT elapse, void* timer
 }
 
 BOOL KillTimer(HWND window, std::uintptr_t id) {
-  CallRecord call("KillTimer", {Param("window", window), Param("id", id)});
+  const CallRecord call("KillTimer", {Param("window", window), Param("id", id)});
   Desktop& d = State();
   const auto before = d.Timers.size();
   d.Timers.erase(std::remove_if(d.Timers.begin(), d.Timers.end(),
@@ -440,14 +441,14 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
   if (data == nullptr) return FALSE;
   const char* const action =
       message == NIM_ADD ? "NIM_ADD" : message == NIM_MODIFY ? "NIM_MODIFY" : message == NIM_DELETE ? "NIM_DELETE" : "?";
-  CallRecord call("Shell_NotifyIconA", {Param("action", action, ArgForm::Word),
-                                        Param("size", data->cbSize, ArgForm::Named),
-                                        Param("window", data->hWnd, ArgForm::Named),
-                                        Param("id", data->uID, ArgForm::Named),
-                                        Param("flags", data->uFlags, ArgForm::Named),
-                                        Param("callback", data->uCallbackMessage, ArgForm::Named),
-                                        Param("icon", data->hIcon, ArgForm::Named),
-                                        Param("tip", TipText(*data), ArgForm::Named)});
+  const CallRecord call("Shell_NotifyIconA", {Param("action", action, ArgForm::Word),
+                                              Param("size", data->cbSize, ArgForm::Named),
+                                              Param("window", data->hWnd, ArgForm::Named),
+                                              Param("id", data->uID, ArgForm::Named),
+                                              Param("flags", data->uFlags, ArgForm::Named),
+                                              Param("callback", data->uCallbackMessage, ArgForm::Named),
+                                              Param("icon", data->hIcon, ArgForm::Named),
+                                              Param("tip", TipText(*data), ArgForm::Named)});
   Desktop& d = State();
   Surface* surface = d.TheSurface.get();
   if (surface == nullptr || data->cbSize < sizeof(NOTIFYICONDATAA)) return call.Returns(FALSE);
@@ -483,7 +484,7 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
 }
 
 HICON LoadIconA(HINSTANCE, LPCSTR name) {
-  CallRecord call("LoadIconA", {Param("name", name)});
+  const CallRecord call("LoadIconA", {Param("name", name)});
   if (name == nullptr) return call.Returns(HICON{});
   Desktop& d = State();
   auto it = d.IconsByName.find(name);
@@ -497,8 +498,8 @@ HICON LoadIconA(HINSTANCE, LPCSTR name) {
 }
 
 HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int width, int height, UINT load) {
-  CallRecord call("LoadImageA", {Param("name", name), Param("type", type), Param("width", width),
-                                 Param("height", height), Param("load", load)});
+  const CallRecord call("LoadImageA", {Param("name", name), Param("type", type), Param("width", width),
+                                       Param("height", height), Param("load", load)});
   if (name == nullptr || (type != IMAGE_BITMAP && type != IMAGE_ICON)) return call.Returns(0);
   const Picture* picture = FindPicture(name);
   if (picture == nullptr) return call.Returns(0);
@@ -517,14 +518,14 @@ BOOL DeleteObject(HANDLE object) {
 
 HMENU CreatePopupMenu() {
   const HMENU menu{NewHandle()};
-  CallRecord call("CreatePopupMenu", {}, Value(menu));
+  const CallRecord call("CreatePopupMenu", {}, Value(menu));
   State().Menus[menu] = MenuRecord{};
   return call.Returns(menu);
 }
 
 BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t id, LPCSTR text) {
-  CallRecord call("AppendMenuA", {Param("menu", menu), Param("flags", flags), Param("id", id),
-                                  Param("text", (flags & MF_SEPARATOR) ? nullptr : text)});
+  const CallRecord call("AppendMenuA", {Param("menu", menu), Param("flags", flags), Param("id", id),
+                                        Param("text", (flags & MF_SEPARATOR) ? nullptr : text)});
   auto it = State().Menus.find(menu);
   if (it == State().Menus.end()) return call.Returns(FALSE);
   MenuItem item{flags, static_cast<UINT>(id), std::string()};
@@ -534,7 +535,8 @@ BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t id, LPCSTR text) {
 }
 
 BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition) {
-  CallRecord call("SetMenuDefaultItem", {Param("menu", menu), Param("item", item), Param("byPosition", byPosition)});
+  const CallRecord call("SetMenuDefaultItem",
+                        {Param("menu", menu), Param("item", item), Param("byPosition", byPosition)});
   auto it = State().Menus.find(menu);
   if (it == State().Menus.end()) return call.Returns(FALSE);
   if (byPosition) {
@@ -547,8 +549,8 @@ BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition) {
 }
 
 BOOL SetMenuItemBitmaps(HMENU menu, UINT position, UINT flags, HBITMAP unchecked, HBITMAP checked) {
-  CallRecord call("SetMenuItemBitmaps", {Param("menu", menu), Param("position", position), Param("flags", flags),
-                                         Param("unchecked", unchecked), Param("checked", checked)});
+  const CallRecord call("SetMenuItemBitmaps", {Param("menu", menu), Param("position", position), Param("flags", flags),
+                                               Param("unchecked", unchecked), Param("checked", checked)});
   auto it = State().Menus.find(menu);
   if (it == State().Menus.end()) return call.Returns(FALSE);
   for (MenuItem& item : it->second.Items) {
@@ -562,8 +564,8 @@ BOOL SetMenuItemBitmaps(HMENU menu, UINT position, UINT flags, HBITMAP unchecked
 }
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
-  CallRecord call("TrackPopupMenu", {Param("menu", menu), Param("flags", flags), Param("x", x), Param("y", y),
-                                     Param("owner", owner)});
+  const CallRecord call("TrackPopupMenu", {Param("menu", menu), Param("flags", flags), Param("x", x), Param("y", y),
+                                           Param("owner", owner)});
   Desktop& d = State();
   auto it = d.Menus.find(menu);
   if (it == d.Menus.end() || d.TheSurface == nullptr || (d.MenuOpen && !d.Exporting)) return call.Returns(FALSE);
@@ -594,25 +596,25 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
 }
 
 BOOL DestroyMenu(HMENU menu) {
-  CallRecord call("DestroyMenu", {Param("menu", menu)});
+  const CallRecord call("DestroyMenu", {Param("menu", menu)});
   return call.Returns(State().Menus.erase(menu) != 0 ? TRUE : FALSE);
 }
 
 BOOL GetCursorPos(POINT* point) {
-  CallRecord call("GetCursorPos", {});
+  const CallRecord call("GetCursorPos", {});
   if (point == nullptr || State().TheSurface == nullptr) return call.Returns(FALSE);
   *point = State().TheSurface->CursorPos();
   return call.Returns(TRUE);
 }
 
 BOOL SetForegroundWindow(HWND window) {
-  CallRecord call("SetForegroundWindow", {Param("window", window)});
+  const CallRecord call("SetForegroundWindow", {Param("window", window)});
   return call.Returns(FindWindowRecord(window) != nullptr ? TRUE : FALSE);
 }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-  CallRecord call("MessageBoxA", {Param("owner", owner), Param("text", text), Param("caption", caption),
-                                  Param("type", type)});
+  const CallRecord call("MessageBoxA", {Param("owner", owner), Param("text", text), Param("caption", caption),
+                                        Param("type", type)});
   Surface* surface = State().TheSurface.get();
   if (surface == nullptr) return call.Returns(0);
   surface->OpenBox(BoxView{caption != nullptr ? caption : "", text != nullptr ? text : "", (type & MB_ICONERROR) != 0});
@@ -627,8 +629,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 }
 
 BOOL WinHelpA(HWND owner, LPCSTR helpFile, UINT command, std::uintptr_t data) {
-  CallRecord call("WinHelpA", {Param("owner", owner), Param("helpFile", helpFile), Param("command", command),
-                               Param("data", data)});
+  const CallRecord call("WinHelpA", {Param("owner", owner), Param("helpFile", helpFile), Param("command", command),
+                                     Param("data", data)});
   Surface* surface = State().TheSurface.get();
   if (surface == nullptr || helpFile == nullptr) return call.Returns(FALSE);
   const HelpView view = FindHelp(helpFile);
