@@ -6,7 +6,7 @@
 #
 # Every process is started here or by the script itself and recorded in
 # session_pids; at exit each one is ended by its pid, and the private folder
-# (runtime folder, bus socket, trace, logs) is removed.
+# (runtime folder, bus socket, record of calls, logs) is removed.
 
 session_dir=$(mktemp -d "${TMPDIR:-/tmp}/selvara-x-XXXXXX")
 chmod 700 "$session_dir"
@@ -198,8 +198,9 @@ right_click_icon() {
   xdotool click 3
 }
 
-# The calls of a trace file without their times, from line FROM on.
-trace_calls() { tail -n +"${2:-1}" "$1" | cut -d' ' -f2-; }
-trace_lines() { wc -l <"$1"; }
-# The time in ms of the first call matching an extended regular expression.
-trace_time() { grep -E -m1 "^[0-9]+ $2" "$1" | cut -d' ' -f1; }
+# The program's record of its platform calls: the file $record, which the
+# program writes where SELVARA_RECORD names it. calls reads it by call name,
+# argument name and the platform's constants (see calls.py), for example
+#   calls has PostMessageA message=WM_COMMAND wParam=ExitCommand
+calls_reader=$(dirname "${BASH_SOURCE[0]}")/calls.py
+calls() { python3 "$calls_reader" "${record:?the script names its record of calls}" "$@"; }
