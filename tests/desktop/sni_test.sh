@@ -184,8 +184,7 @@ fi
 # --- The area's primary and secondary actions are a left and a middle
 # press on the icon, as the tray callback reports them.
 window=$(calls values Shell_NotifyIconA window action=NIM_ADD | head -n 1)
-# 519 is the middle button's press (0x0207), which user32.h does not name.
-for pair in "activate WM_LBUTTONDOWN" "secondary-activate 519"; do
+for pair in "activate WM_LBUTTONDOWN" "secondary-activate WM_MBUTTONDOWN"; do
   read -r action message <<<"$pair"
   peer "$action" 3 4 || fail "$action failed"
   wait_until 5 calls has PostMessageA window="$window" message=WM_USER wParam=1 lParam="$message" ||
