@@ -23,32 +23,32 @@ namespace {
 
 // The C library of the run is the release the reduction was proved against:
 // a program built on one release and run on another takes the library's
-// own functions. Asked once; the release cannot change while the program runs.
-bool ReductionHolds() {
-  static const bool holds = std::strcmp(gnu_get_libc_version(), SELVARA_RADIAN_TRIG_PROVED_ON) == 0;
-  return holds;
-}
+// own functions. Asked once, when the program starts (the release cannot
+// change while it runs); a sine asked for before that, by another file's
+// start-up, finds false and takes the library's function, which gives the
+// same value.
+const bool ReductionHolds = std::strcmp(gnu_get_libc_version(), SELVARA_RADIAN_TRIG_PROVED_ON) == 0;
 
 }  // namespace
 #endif
 
 Extended SinRad(Extended x) {
 #if SELVARA_RADIAN_TRIG_REDUCED
-  if (ReductionHolds()) return ReducedSin(x);
+  if (ReductionHolds) return ReducedSin(x);
 #endif
   return sinl(x);
 }
 
 Extended CosRad(Extended x) {
 #if SELVARA_RADIAN_TRIG_REDUCED
-  if (ReductionHolds()) return ReducedCos(x);
+  if (ReductionHolds) return ReducedCos(x);
 #endif
   return cosl(x);
 }
 
 void SinCosRad(Extended x, Extended& sine, Extended& cosine) {
 #if SELVARA_RADIAN_TRIG_REDUCED
-  if (ReductionHolds()) {
+  if (ReductionHolds) {
     ReducedSinCos(x, sine, cosine);
     return;
   }
