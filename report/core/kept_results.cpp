@@ -130,11 +130,11 @@ void UseTextSettings(KeptState& kept) {
 // afresh, its text kept while the line shows the same one.
 const std::string& TextOf(KeptState& kept, StatusLine line, DateTime t) {
   const DateTime local = LocalDateTimeOf(t);
-  std::optional<KeptText>& kept_text = kept.Texts[LineIndex(line)];
-  if (kept_text && std::memcmp(&kept_text->Local, &local, sizeof local) == 0) return kept_text->Text;
-  kept_text.reset();
-  kept_text = KeptText{local, platform::DateTimeToString(local)};
-  return kept_text->Text;
+  std::optional<KeptText>& entry = kept.Texts[LineIndex(line)];
+  if (entry && std::memcmp(&entry->Local, &local, sizeof local) == 0) return entry->Text;
+  entry.reset();
+  entry = KeptText{local, platform::DateTimeToString(local)};
+  return entry->Text;
 }
 
 // NextPhase of a quarter from the last new moon, kept.
