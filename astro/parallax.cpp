@@ -34,7 +34,7 @@ void steps::ObserverPlace(Extended latitude, Extended height, Extended& rhoSinPh
 // declination. Both denominators are cos(delta) less a term of about 0.017,
 // so they stay positive and the one-argument arctangent suffices.
 void steps::TopocentricCorrectionOf(BodyPosition& position, Extended distance, Extended siderealTime,
-                                     Extended rhoSinPhi, Extended rhoCosPhi, Extended longitude) {
+                                    Extended rhoSinPhi, Extended rhoCosPhi, Extended longitude) {
   // (40.1): sin pi = sin 8.794" / Delta, Delta in astronomical units.
   position.Parallax = ArcSinDeg(Divide(SinDeg(SolarParallax), distance / KilometresPerAstronomicalUnit));
 

@@ -35,16 +35,16 @@ struct PhaseInstantLine {
 // The phase instants in line order, which is also the order they are
 // searched and written in.
 inline constexpr PhaseInstantLine PhaseInstantLines[] = {
-    {StatusLine::LastNewMoon, NewMoon, PhaseSearch::BackFromNow, &PhaseReport::LastNewMoon, "Last new moon: ",
-     "last_new_moon"},
+    {StatusLine::LastNewMoon, NewMoon, PhaseSearch::BackFromNow, &PhaseReport::LastNewMoon,
+     "Last new moon: ", "last_new_moon"},
     {StatusLine::ThisFirstQuarter, FirstQuarter, PhaseSearch::OnFromLastNewMoon, &PhaseReport::FirstQuarter,
      "First quarter:       ", "first_quarter"},
     {StatusLine::ThisFullMoon, FullMoon, PhaseSearch::OnFromLastNewMoon, &PhaseReport::FullMoon,
      "Full moon:          ", "full_moon"},
     {StatusLine::ThisLastQuarter, LastQuarter, PhaseSearch::OnFromLastNewMoon, &PhaseReport::LastQuarter,
      "Last quarter:       ", "last_quarter"},
-    {StatusLine::NextNewMoon, NewMoon, PhaseSearch::OnFromNow, &PhaseReport::NextNewMoon, "New new moon: ",
-     "next_new_moon"},
+    {StatusLine::NextNewMoon, NewMoon, PhaseSearch::OnFromNow, &PhaseReport::NextNewMoon,
+     "New new moon: ", "next_new_moon"},
 };
 
 // The rise, transit and set slots, in line order.
@@ -60,15 +60,13 @@ struct EventSlotEntry {
 };
 
 inline constexpr EventSlotEntry EventSlotTable[] = {
-    {EventSlot::MoonRise, StatusLine::MoonRise, EventKind::Rise, "Rise:                   ", "Rise: ---",
-     "moon_rise"},
-    {EventSlot::MoonTransit, StatusLine::MoonTransit, EventKind::Transit, "Transit:                ",
-     "Transit: ---", "moon_transit"},
+    {EventSlot::MoonRise, StatusLine::MoonRise, EventKind::Rise, "Rise:                   ", "Rise: ---", "moon_rise"},
+    {EventSlot::MoonTransit, StatusLine::MoonTransit, EventKind::Transit, "Transit:                ", "Transit: ---",
+     "moon_transit"},
     {EventSlot::MoonSet, StatusLine::MoonSet, EventKind::Set, "Set:                     ", "Set: ---", "moon_set"},
-    {EventSlot::SunRise, StatusLine::SunRise, EventKind::Rise, "Rise:                   ", "Rise: ---",
-     "sun_rise"},
-    {EventSlot::SunTransit, StatusLine::SunTransit, EventKind::Transit, "Transit:                ",
-     "Transit: ---", "sun_transit"},
+    {EventSlot::SunRise, StatusLine::SunRise, EventKind::Rise, "Rise:                   ", "Rise: ---", "sun_rise"},
+    {EventSlot::SunTransit, StatusLine::SunTransit, EventKind::Transit, "Transit:                ", "Transit: ---",
+     "sun_transit"},
     {EventSlot::SunSet, StatusLine::SunSet, EventKind::Set, "Set:                     ", "Set: ---", "sun_set"},
 };
 
@@ -82,14 +80,12 @@ constexpr StatusBody SlotBody(EventSlot slot) { return StatusLineOf(EventSlotOf(
 
 static_assert(
     [] {
-      for (std::size_t i = 0; i < std::size(PhaseInstantLines); ++i) {
-        const PhaseInstantLine& p = PhaseInstantLines[i];
-        if (LineIndex(p.Line) != LineIndex(StatusLine::LastNewMoon) + static_cast<int>(i)) return false;
-        // A search from the last new moon needs the row that finds it first.
-        if (p.Search == PhaseSearch::OnFromLastNewMoon && PhaseInstantLines[0].Search != PhaseSearch::BackFromNow)
-          return false;
+      int next = LineIndex(StatusLine::LastNewMoon);
+      for (const PhaseInstantLine& p : PhaseInstantLines) {
+        if (LineIndex(p.Line) != next++) return false;
       }
-      return PhaseInstantLines[0].Kind == NewMoon;
+      // The searches from the last new moon read the row that finds it.
+      return PhaseInstantLines[0].Kind == NewMoon && PhaseInstantLines[0].Search == PhaseSearch::BackFromNow;
     }(),
     "the phase instants in line order, the last new moon first");
 static_assert(

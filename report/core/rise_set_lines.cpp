@@ -65,15 +65,14 @@ class EntryPointSource final : public EventSource {
 
 }  // namespace
 
-void WriteRiseSetLinesFrom(DateTime now, Extended latitude, Extended longitude, EventSource& source,
-                           std::string* lines, RiseSetEvents* events) {
+void WriteRiseSetLinesFrom(DateTime now, Extended latitude, Extended longitude, EventSource& source, std::string* lines,
+                           RiseSetEvents* events) {
   *events = RiseSetEvents{};
   WriteBodyLines(StatusBody::Moon, now, latitude, longitude, source, lines, events);
   WriteBodyLines(StatusBody::Sun, now, latitude, longitude, source, lines, events);
 }
 
-void WriteRiseSetLines(DateTime now, Extended latitude, Extended longitude, std::string* lines,
-                       RiseSetEvents* events) {
+void WriteRiseSetLines(DateTime now, Extended latitude, Extended longitude, std::string* lines, RiseSetEvents* events) {
   EntryPointSource source;
   WriteRiseSetLinesFrom(now, latitude, longitude, source, lines, events);
 }

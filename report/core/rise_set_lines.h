@@ -12,7 +12,7 @@ namespace selvara {
 
 // What one slot shows.
 struct SlotEvent {
-  bool Found = false;  // false where the line shows no event
+  bool Found = false;    // false where the line shows no event
   DateTime Instant = 0;  // universal time, where found
 };
 
@@ -30,8 +30,7 @@ struct RiseSetEvents {
 // or in the day number of now, turns that body's three lines into
 // "Rise: ---", "Transit: ---" and "Set: ---"; any other exception
 // (std::bad_alloc) propagates.
-void WriteRiseSetLines(DateTime now, Extended latitude, Extended longitude, std::string* lines,
-                       RiseSetEvents* events);
+void WriteRiseSetLines(DateTime now, Extended latitude, Extended longitude, std::string* lines, RiseSetEvents* events);
 
 // Where the day search takes its events and texts from.
 class EventSource {
@@ -46,7 +45,7 @@ class EventSource {
 
 // WriteRiseSetLines with the events and texts from the source: the same day
 // search, failure scopes and lines.
-void WriteRiseSetLinesFrom(DateTime now, Extended latitude, Extended longitude, EventSource& source,
-                           std::string* lines, RiseSetEvents* events);
+void WriteRiseSetLinesFrom(DateTime now, Extended latitude, Extended longitude, EventSource& source, std::string* lines,
+                           RiseSetEvents* events);
 
 }  // namespace selvara

@@ -107,9 +107,9 @@ inline std::vector<Extended> EdgeArguments() {
                               // The largest argument the library takes without reducing, and the next.
                               0xc90fdaa2ffffffffp-64L, 0xc90fdaa300000000p-64L,
                               // The edges of the range reduced here, and beyond.
-                              7.999999999999999999L, 8.0L, 8.5L, 1e10L, 1e4000L, -1.0L, -4.0L, -1e-30L,
-                              std::numeric_limits<Extended>::infinity(), -std::numeric_limits<Extended>::infinity(),
-                              std::numeric_limits<Extended>::quiet_NaN()};
+                              7.999999999999999999L, 8.0L, 8.5L, 1e10L, 0xd.1ba8323fe558c61p+13284L /* 1e4000 */, -1.0L,
+                              -4.0L, -1e-30L, std::numeric_limits<Extended>::infinity(),
+                              -std::numeric_limits<Extended>::infinity(), std::numeric_limits<Extended>::quiet_NaN()};
   // Every whole and half degree, as the degree functions pass them, with the
   // largest value below 360.
   for (int i = 0; i <= 720; ++i) xs.push_back(DegreesToRadians(i / 2.0L));
