@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "astro/angles.h"
-#include "astro/illumination_internal.h"
+#include "astro/illumination_steps.h"
 #include "astro/moon_position.h"
 #include "astro/sun_position.h"
 
 namespace selvara {
-namespace detail {
+namespace steps {
 
 namespace {
 constexpr Extended SynodicMonth = 29.530589L;  // mean synodic month, days
@@ -53,14 +53,14 @@ Extended PhaseAngleOf(const BodyPosition& sun, const BodyPosition& moon) {
 // (48.1): the illuminated fraction k = (1 + cos i) / 2.
 Extended IlluminatedFractionOf(Extended phaseAngle) { return (CosDeg(phaseAngle) + 1) / 2; }
 
-}  // namespace detail
+}  // namespace steps
 
 Extended MoonAge(DateTime instant) {
   BodyPosition sun{};
   BodyPosition moon{};
   ComputeSunPosition(sun, instant);
   ComputeMoonPosition(moon, instant);
-  return detail::MoonAgeOf(sun, moon);
+  return steps::MoonAgeOf(sun, moon);
 }
 
 Extended PhaseAngle(DateTime instant) {
@@ -68,10 +68,10 @@ Extended PhaseAngle(DateTime instant) {
   BodyPosition moon{};
   ComputeSunPosition(sun, instant);
   ComputeMoonPosition(moon, instant);
-  return detail::PhaseAngleOf(sun, moon);
+  return steps::PhaseAngleOf(sun, moon);
 }
 
-Extended IlluminatedFraction(DateTime instant) { return detail::IlluminatedFractionOf(PhaseAngle(instant)); }
+Extended IlluminatedFraction(DateTime instant) { return steps::IlluminatedFractionOf(PhaseAngle(instant)); }
 
 Extended MoonDistance(DateTime instant) {
   BodyPosition moon{};

@@ -5,11 +5,11 @@
 
 #include "astro/angles.h"
 #include "astro/calendar.h"
-#include "astro/moon_position_internal.h"
+#include "astro/moon_position_steps.h"
 #include "astro/moon_terms.h"
 
 namespace selvara {
-namespace detail {
+namespace steps {
 
 namespace {
 
@@ -104,10 +104,10 @@ void GeometricMoonPosition(BodyPosition& position, const MoonGeometry& g) {
   position.Latitude = g.Latitude;
 }
 
-}  // namespace detail
+}  // namespace steps
 
 void ComputeMoonPosition(BodyPosition& position, DateTime instant) {
-  detail::GeometricMoonPosition(position, detail::ComputeMoonGeometry(instant));
+  steps::GeometricMoonPosition(position, steps::ComputeMoonGeometry(instant));
   ApplyNutation(position, instant);
 }
 

@@ -164,7 +164,7 @@ inline constexpr MoonLatitudeTerm MoonLatitudeTerms[] = {
 // clang-format on
 static_assert(std::size(MoonLatitudeTerms) == 60);
 
-namespace detail {
+namespace steps {
 
 // Checks on the transcription of the two tables: sums of the coefficients,
 // the rows with a zero coefficient and the rows with M = -2 or 2. Row sets
@@ -236,5 +236,5 @@ static_assert(RowsWithZeroSumR() ==
 static_assert(LongitudeDistanceRowsWithDoubleM() == RowMask<32, 34, 35, 43, 44, 57>());
 static_assert(LatitudeRowsWithDoubleM() == RowMask<44, 60>());
 
-}  // namespace detail
+}  // namespace steps
 }  // namespace selvara

@@ -6,10 +6,10 @@
 #include "astro/angles.h"
 #include "astro/calendar.h"
 #include "astro/coordinates.h"
-#include "astro/nutation_internal.h"
+#include "astro/nutation_steps.h"
 
 namespace selvara {
-namespace detail {
+namespace steps {
 
 namespace {
 
@@ -95,10 +95,10 @@ Extended TrueObliquity(Extended t, Extended deltaEps) {
   return (MeanObliquity(t) + deltaEps) / 3600;
 }
 
-}  // namespace detail
+}  // namespace steps
 
 void ApplyNutation(BodyPosition& position, DateTime instant) {
-  detail::ApplyNutationOf(position, detail::ComputeNutation(instant));
+  steps::ApplyNutationOf(position, steps::ComputeNutation(instant));
 }
 
 }  // namespace selvara

@@ -5,7 +5,7 @@
 #include "astro/angles.h"
 #include "astro/constants.h"
 #include "astro/illumination.h"
-#include "astro/parallax_internal.h"
+#include "astro/parallax_steps.h"
 #include "astro/sidereal.h"
 
 namespace selvara {
@@ -24,7 +24,7 @@ constexpr Extended SolarParallax = 8.794L / 3600;
 
 }  // namespace
 
-void detail::ObserverPlace(Extended latitude, Extended height, Extended& rhoSinPhi, Extended& rhoCosPhi) {
+void steps::ObserverPlace(Extended latitude, Extended height, Extended& rhoSinPhi, Extended& rhoCosPhi) {
   const Extended u = ArcTanDeg(AuxiliaryLatitudeFactor * TanDeg(latitude));
   rhoSinPhi = PolarRatio * SinDeg(u) + (height / EquatorialRadius) * SinDeg(latitude);
   rhoCosPhi = CosDeg(u) + (height / EquatorialRadius) * CosDeg(latitude);
@@ -33,8 +33,8 @@ void detail::ObserverPlace(Extended latitude, Extended height, Extended& rhoSinP
 // (40.2) and (40.3): the rigorous parallax correction of right ascension and
 // declination. Both denominators are cos(delta) less a term of about 0.017,
 // so they stay positive and the one-argument arctangent suffices.
-void detail::TopocentricCorrectionOf(BodyPosition& position, Extended distance, Extended siderealTime,
-                                     Extended rhoSinPhi, Extended rhoCosPhi, Extended longitude) {
+void steps::TopocentricCorrectionOf(BodyPosition& position, Extended distance, Extended siderealTime,
+                                    Extended rhoSinPhi, Extended rhoCosPhi, Extended longitude) {
   // (40.1): sin pi = sin 8.794" / Delta, Delta in astronomical units.
   position.Parallax = ArcSinDeg(Divide(SinDeg(SolarParallax), distance / KilometresPerAstronomicalUnit));
 
@@ -56,9 +56,9 @@ void TopocentricCorrection(BodyPosition& position, DateTime instant, Extended la
                            Extended height) {
   Extended rhoSinPhi = 0;
   Extended rhoCosPhi = 0;
-  detail::ObserverPlace(latitude, height, rhoSinPhi, rhoCosPhi);
+  steps::ObserverPlace(latitude, height, rhoSinPhi, rhoCosPhi);
   const Extended distance = MoonDistance(instant);
-  detail::TopocentricCorrectionOf(position, distance, SiderealTime(instant), rhoSinPhi, rhoCosPhi, longitude);
+  steps::TopocentricCorrectionOf(position, distance, SiderealTime(instant), rhoSinPhi, rhoCosPhi, longitude);
 }
 
 }  // namespace selvara

@@ -8,7 +8,7 @@
 #include "astro/angles.h"
 #include "astro/calendar.h"
 #include "astro/constants.h"
-#include "astro/phases_internal.h"
+#include "astro/phases_steps.h"
 #include "platform/runtime/datetime.h"
 
 namespace selvara {
@@ -135,8 +135,8 @@ constexpr PlanetaryTerm PlanetaryTerms[] = {
 // clang-format on
 static_assert(std::size(PlanetaryTerms) == 14);
 
-static_assert(std::size(NewFullTerms) == detail::PhaseSineCount && std::size(QuarterTerms) == detail::PhaseSineCount &&
-              std::size(QuarterCorrectionTerms) == detail::QuarterCosineCount + 1);
+static_assert(std::size(NewFullTerms) == steps::PhaseSineCount && std::size(QuarterTerms) == steps::PhaseSineCount &&
+              std::size(QuarterCorrectionTerms) == steps::QuarterCosineCount + 1);
 
 // The fundamental angles of a lunation, in degrees and not reduced.
 struct LunationAngles {
@@ -171,14 +171,14 @@ Extended EarliestUsefulProbe() { return platform::EncodeDate(1582, 10, 15) - Sea
 
 }  // namespace
 
-std::int32_t detail::LunationNumber(DateTime x) {
+std::int32_t steps::LunationNumber(DateTime x) {
   // Lunation number: 0 is the new moon of 2000-01-06. (49.2), with the years
   // since 2000 counted as days / 365.25.
   const Extended sinceD2000 = static_cast<Extended>(x) - Date2000();
   return Round32(sinceD2000 / DaysPerJulianCentury * 1236.85L);
 }
 
-detail::LunationTerms detail::ComputeLunationTerms(PhaseKind kind, std::int32_t k0) {
+steps::LunationTerms steps::ComputeLunationTerms(PhaseKind kind, std::int32_t k0) {
   LunationTerms terms{};
   terms.Kind = kind;
   terms.K0 = k0;
@@ -221,7 +221,7 @@ detail::LunationTerms detail::ComputeLunationTerms(PhaseKind kind, std::int32_t 
   return terms;
 }
 
-DateTime detail::PhaseInstantOf(const LunationTerms& terms, DateTime x) {
+DateTime steps::PhaseInstantOf(const LunationTerms& terms, DateTime x) {
   const PhaseKind kind = terms.Kind;
 
   // The eccentricity factor (47.6), its T taken from the date, not from the
@@ -255,7 +255,7 @@ DateTime detail::PhaseInstantOf(const LunationTerms& terms, DateTime x) {
 }
 
 DateTime PhaseInstant(PhaseKind kind, DateTime x) {
-  return detail::PhaseInstantOf(detail::ComputeLunationTerms(kind, detail::LunationNumber(x)), x);
+  return steps::PhaseInstantOf(steps::ComputeLunationTerms(kind, steps::LunationNumber(x)), x);
 }
 
 namespace {
@@ -304,16 +304,16 @@ DateTime SearchNext(PhaseKind kind, DateTime x, InstantOf&& instantOf) {
 // The phase instant of a probe with the terms of its lunation from the
 // table, computed into it when missing.
 struct KeptInstant {
-  detail::LunationTermsTable* Table;
+  steps::LunationTermsTable* Table;
   DateTime operator()(PhaseKind kind, DateTime t) const {
-    const std::int32_t k0 = detail::LunationNumber(t);
-    return detail::PhaseInstantOf(detail::LunationTermsOf(*Table, kind, k0), t);
+    const std::int32_t k0 = steps::LunationNumber(t);
+    return steps::PhaseInstantOf(steps::LunationTermsOf(*Table, kind, k0), t);
   }
 };
 
 }  // namespace
 
-const detail::LunationTerms& detail::LunationTermsOf(LunationTermsTable& table, PhaseKind kind, std::int32_t k0) {
+const steps::LunationTerms& steps::LunationTermsOf(LunationTermsTable& table, PhaseKind kind, std::int32_t k0) {
   for (const LunationTerms& entry : table.Entries) {
     if (entry.Filled && entry.Kind == kind && entry.K0 == k0) return entry;
   }
@@ -331,11 +331,11 @@ DateTime PreviousPhase(PhaseKind kind, DateTime x) { return SearchPrevious(kind,
 
 DateTime NextPhase(PhaseKind kind, DateTime x) { return SearchNext(kind, x, PhaseInstant); }
 
-DateTime detail::PreviousPhaseWith(PhaseKind kind, DateTime x, LunationTermsTable& table) {
+DateTime steps::PreviousPhaseWith(PhaseKind kind, DateTime x, LunationTermsTable& table) {
   return SearchPrevious(kind, x, KeptInstant{&table});
 }
 
-DateTime detail::NextPhaseWith(PhaseKind kind, DateTime x, LunationTermsTable& table) {
+DateTime steps::NextPhaseWith(PhaseKind kind, DateTime x, LunationTermsTable& table) {
   return SearchNext(kind, x, KeptInstant{&table});
 }
 

@@ -4,7 +4,7 @@
 #include "astro/angles.h"
 #include "astro/moon_position.h"
 #include "astro/parallax.h"
-#include "astro/rise_transit_set_internal.h"
+#include "astro/rise_transit_set_steps.h"
 #include "astro/sidereal.h"
 #include "astro/sun_position.h"
 
@@ -65,9 +65,9 @@ Extended EventCorrection(const EventContext& context, EventKind kind, Extended m
   return Divide(altitude - context.H0, 360 * cosDelta * cosLatitude * SinDeg(hourAngle));
 }
 
-Extended detail::MoonStandardAltitude(Extended parallax) { return 0.7275L * parallax - 34.0L / 60; }
+Extended steps::MoonStandardAltitude(Extended parallax) { return 0.7275L * parallax - 34.0L / 60; }
 
-detail::DayEvents detail::RiseTransitSetOf(const EventContext& context, Extended d) {
+steps::DayEvents steps::RiseTransitSetOf(const EventContext& context, Extended d) {
   const Extended latitude = context.Latitude;
   const Extended longitude = context.Longitude;
 
@@ -95,7 +95,7 @@ detail::DayEvents detail::RiseTransitSetOf(const EventContext& context, Extended
   return {d + m1, d + m2, d + m0};
 }
 
-DateTime detail::EventOf(const DayEvents& events, EventKind kind) {
+DateTime steps::EventOf(const DayEvents& events, EventKind kind) {
   switch (kind) {
     case EventKind::Rise: return ToDateTime(events.Rise);
     case EventKind::Set: return ToDateTime(events.Set);
@@ -111,11 +111,11 @@ DateTime RiseTransitSet(bool sun, EventKind kind, DateTime day, Extended latitud
 
   // The Moon's standard altitude from its parallax at the instant itself.
   if (sun) {
-    context.H0 = detail::SunStandardAltitude;
+    context.H0 = steps::SunStandardAltitude;
   } else {
     BodyPosition moon{};
     TopocentricMoonPosition(moon, day, latitude, longitude);
-    context.H0 = detail::MoonStandardAltitude(moon.Parallax);
+    context.H0 = steps::MoonStandardAltitude(moon.Parallax);
   }
 
   const Extended d = Int(day);
@@ -133,7 +133,7 @@ DateTime RiseTransitSet(bool sun, EventKind kind, DateTime day, Extended latitud
   place(context.P2, d);
   place(context.P3, d + 1);
 
-  return detail::EventOf(detail::RiseTransitSetOf(context, d), kind);
+  return steps::EventOf(steps::RiseTransitSetOf(context, d), kind);
 }
 
 DateTime SunRise(DateTime day, Extended latitude, Extended longitude) {

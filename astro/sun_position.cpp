@@ -5,10 +5,10 @@
 #include "astro/angles.h"
 #include "astro/calendar.h"
 #include "astro/constants.h"
-#include "astro/sun_position_internal.h"
+#include "astro/sun_position_steps.h"
 
 namespace selvara {
-namespace detail {
+namespace steps {
 
 SunGeometry ComputeSunGeometry(DateTime instant) {
   SunGeometry g;
@@ -44,10 +44,10 @@ void GeometricSunPosition(BodyPosition& position, const SunGeometry& g) {
   position.Latitude = 0;
 }
 
-}  // namespace detail
+}  // namespace steps
 
 void ComputeSunPosition(BodyPosition& position, DateTime instant) {
-  detail::GeometricSunPosition(position, detail::ComputeSunGeometry(instant));
+  steps::GeometricSunPosition(position, steps::ComputeSunGeometry(instant));
   ApplyNutation(position, instant);
 }
 

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "astro/radian_trig.h"
 #include "platform/runtime/datetime.h"
 #include "report/core/kept_results.h"
 #include "report/core/snapshot.h"
@@ -74,7 +75,8 @@ struct Counts {
 // Worker w of workers: its share of the random arguments and of the reports.
 Counts RandomShare(int w, int workers, unsigned long long total) {
   const unsigned long long count = total / workers + (static_cast<unsigned long long>(w) < total % workers ? 1 : 0);
-  return {count, selvara::trig_identity::RandomDifferences(1000 + w, count)};
+  return {count, selvara::trig_identity::RandomDifferences({selvara::SinRad, selvara::CosRad, selvara::SinCosRad},
+                                                           1000 + w, count)};
 }
 
 Counts ReportShare(int w, int workers, long total) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "cli/iso8601.h"
+#include "report/core/line_texts.h"
 #include "report/core/phase_icon.h"
 #include "report/core/phase_lines.h"
 #include "report/core/status_lines.h"
@@ -34,20 +35,12 @@ nlohmann::ordered_json ReportJson(const std::string& caption, const LocationReco
     tooltip += (line.Index > 0 ? "\n" : "") + s.Lines[line.Index];
   }
   const PhaseReport& p = s.Phase;
-  const RiseSetEvents& e = s.Events;
-  nlohmann::ordered_json events = {
-      {"last_new_moon", FormatIsoInstant(p.LastNewMoon)},
-      {"first_quarter", FormatIsoInstant(p.FirstQuarter)},
-      {"full_moon", FormatIsoInstant(p.FullMoon)},
-      {"last_quarter", FormatIsoInstant(p.LastQuarter)},
-      {"next_new_moon", FormatIsoInstant(p.NextNewMoon)},
-      {"moon_rise", InstantOrNull(e.Found[0], e.Instant[0])},
-      {"moon_transit", InstantOrNull(e.Found[1], e.Instant[1])},
-      {"moon_set", InstantOrNull(e.Found[2], e.Instant[2])},
-      {"sun_rise", InstantOrNull(e.Found[3], e.Instant[3])},
-      {"sun_transit", InstantOrNull(e.Found[4], e.Instant[4])},
-      {"sun_set", InstantOrNull(e.Found[5], e.Instant[5])},
-  };
+  nlohmann::ordered_json events = nlohmann::ordered_json::object();
+  for (const PhaseInstantLine& line : PhaseInstantLines) events[line.Name] = FormatIsoInstant(p.*line.Instant);
+  for (const EventSlotEntry& slot : EventSlotTable) {
+    const SlotEvent& e = s.Events[slot.Slot];
+    events[slot.Name] = InstantOrNull(e.Found, e.Instant);
+  }
   const std::string& tip = s.Lines[LineIndex(StatusLine::Phase)];
   std::string text = tip;
   while (!text.empty() && text.back() == ' ') text.pop_back();

@@ -5,96 +5,168 @@
 #include "report/core/kept_results.h"
 
 #include <clocale>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <optional>
+#include <string>
+#include <variant>
 
 #include "astro/angles.h"
-#include "astro/illumination_internal.h"
+#include "astro/illumination_steps.h"
 #include "astro/local_time.h"
-#include "astro/moon_position_internal.h"
-#include "astro/parallax_internal.h"
+#include "astro/moon_position_steps.h"
+#include "astro/nutation_steps.h"
+#include "astro/parallax_steps.h"
+#include "astro/phases_steps.h"
+#include "astro/rise_transit_set_steps.h"
 #include "astro/sidereal.h"
-#include "astro/sun_position_internal.h"
+#include "astro/sun_position_steps.h"
 #include "platform/runtime/datetime.h"
+#include "report/core/line_texts.h"
 #include "report/core/phase_icon.h"
 #include "report/core/phase_lines.h"
 #include "report/core/rise_set_lines.h"
+#include "report/core/status_lines.h"
 
 namespace selvara {
 
-namespace {
+// The events of one RiseTransitSet call for a day: the three kinds come from
+// one set of working values, and when any of it fails every kind fails with
+// the same fault.
+using KeptDayEvents = std::variant<steps::DayEvents, ArithmeticFault>;
 
-constexpr int MoonBody = 0;
-constexpr int SunBody = 1;
+// What one UT day contributes to the rise, transit and set computations:
+// the places at its 0h, each computed once. All instants are whole days.
+struct KeptDay {
+  std::int32_t Day = 0;  // the day number; the instant 0h UT of it
+
+  // Valid for ever once set: each is a pure function of Day.
+  std::optional<steps::Nutation> Nutation;  // the series at 0h, shared by the Sun and the Moon
+  std::optional<Extended> SiderealTime;     // mean sidereal time at Greenwich at 0h, degrees
+  std::optional<BodyPosition> Sun;          // apparent geocentric places, as ComputeSunPosition
+  std::optional<BodyPosition> Moon;         // and ComputeMoonPosition give them; the Moon's
+                                            // Distance is the one its parallax correction reads
+
+  // Valid for the place KeptState records, and dropped with it when the
+  // place changes.
+  std::optional<BodyPosition> TopocentricMoon;  // Moon with TopocentricCorrection at height 0
+  std::optional<KeptDayEvents> MoonEvents, SunEvents;
+};
+
+// The place the place-bound entries of the days were computed for, compared
+// bit for bit.
+struct KeptPlace {
+  Extended Latitude = 0, Longitude = 0;
+  struct Observer {
+    Extended RhoSinPhi, RhoCosPhi;  // of Latitude at height 0
+  };
+  std::optional<Observer> ObserverPlace;
+};
+
+// The two patterns of the regional settings and the C library's LC_TIME
+// locale (names of days and months, AM and PM) the kept texts were made
+// with: besides the local DateTime, all the text of one depends on.
+struct TextSettings {
+  std::string ShortDateFormat, LongTimeFormat, TimeLocale;
+};
+
+// The date-time text of a status line with the local DateTime it shows (the
+// instant less the offset in force at it, worked out afresh at every tick).
+struct KeptText {
+  DateTime Local;
+  std::string Text;
+};
+
+struct KeptState {
+  // Phase instants: the part of each probe that depends on the phase and the
+  // lunation number alone; valid for ever.
+  steps::LunationTermsTable Lunations;
+  // The first quarter, full moon and last quarter searched from the last new
+  // moon QuartersFrom (NextPhase of each quarter's kind from it), by kind
+  // from FirstQuarter: each a pure function of that instant, valid while the
+  // last new moon found is the same to the bit.
+  DateTime QuartersFrom = 0;
+  std::optional<DateTime> Quarters[3];
+
+  // Absent until the first rise, transit and set lines.
+  std::optional<KeptPlace> Place;
+
+  // Days around the current UT day: a search for day D reads the events of
+  // D - 1, D and D + 1, and they the places of D - 2 to D + 2; eight hold
+  // those and the days the clock runs into next.
+  std::optional<KeptDay> Days[8];
+  unsigned NextDay = 0;  // the entry to fill next when a day is missing
+
+  // The date-time texts of the last tick by status line; a tick that finds
+  // the settings changed drops every text.
+  std::optional<TextSettings> Settings;
+  std::optional<KeptText> Texts[StatusLineCount];
+};
+
+KeptResults::KeptResults() : Kept(std::make_unique<KeptState>()) {}
+KeptResults::~KeptResults() = default;
+KeptResults::KeptResults(KeptResults&&) noexcept = default;
+KeptResults& KeptResults::operator=(KeptResults&&) noexcept = default;
+
+namespace {
 
 // Two places are the same when their bits are: -0 and 0 are told apart.
 bool SameValue(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
 
 // Drops the kept texts when the regional settings or LC_TIME have changed.
-void UseTextSettings(KeptResults& kept) {
+void UseTextSettings(KeptState& kept) {
   const platform::RegionalSettings& settings = platform::CurrentRegionalSettings();
   const char* timeLocale = std::setlocale(LC_TIME, nullptr);
   if (timeLocale == nullptr) timeLocale = "";
-  if (kept.HasTextSettings && kept.ShortDateFormat == settings.ShortDateFormat &&
-      kept.LongTimeFormat == settings.LongTimeFormat && kept.TimeLocale == timeLocale)
+  if (kept.Settings && kept.Settings->ShortDateFormat == settings.ShortDateFormat &&
+      kept.Settings->LongTimeFormat == settings.LongTimeFormat && kept.Settings->TimeLocale == timeLocale)
     return;
-  kept.HasTextSettings = true;
-  kept.ShortDateFormat = settings.ShortDateFormat;
-  kept.LongTimeFormat = settings.LongTimeFormat;
-  kept.TimeLocale = timeLocale;
-  for (bool& has : kept.HasText) has = false;
+  kept.Settings = TextSettings{settings.ShortDateFormat, settings.LongTimeFormat, timeLocale};
+  for (std::optional<KeptText>& text : kept.Texts) text.reset();
 }
 
 // FormatLocalDateTime(t) for a status line: the local DateTime worked out
 // afresh, its text kept while the line shows the same one.
-const std::string& KeptText(KeptResults& kept, int line, DateTime t) {
+const std::string& TextOf(KeptState& kept, StatusLine line, DateTime t) {
   const DateTime local = LocalDateTimeOf(t);
-  if (kept.HasText[line] && std::memcmp(&kept.TextLocal[line], &local, sizeof local) == 0) return kept.Text[line];
-  kept.HasText[line] = false;
-  kept.Text[line] = platform::DateTimeToString(local);
-  kept.TextLocal[line] = local;
-  kept.HasText[line] = true;
-  return kept.Text[line];
+  std::optional<KeptText>& entry = kept.Texts[LineIndex(line)];
+  if (entry && std::memcmp(&entry->Local, &local, sizeof local) == 0) return entry->Text;
+  entry.reset();
+  entry = KeptText{local, platform::DateTimeToString(local)};
+  return entry->Text;
 }
 
-// A phase line: its prefix and the text of the instant. The text is made
-// before the line is touched, so an error leaves the line as it was.
-void WriteInstantLine(KeptResults& kept, std::string* lines, StatusLine line, const char* prefix, DateTime t) {
-  const std::string& text = KeptText(kept, LineIndex(line), t);
-  std::string& l = lines[LineIndex(line)];
-  l.assign(prefix);
-  l += text;
-}
-
-// NextPhase of a quarter (kind 1 to 3) from the last new moon, kept.
-DateTime QuarterFrom(KeptResults& kept, PhaseKind kind, DateTime lastNewMoon) {
+// NextPhase of a quarter from the last new moon, kept.
+DateTime QuarterFrom(KeptState& kept, PhaseKind kind, DateTime lastNewMoon) {
   if (std::memcmp(&kept.QuartersFrom, &lastNewMoon, sizeof lastNewMoon) != 0) {
-    for (bool& has : kept.HasQuarter) has = false;
+    for (std::optional<DateTime>& quarter : kept.Quarters) quarter.reset();
     kept.QuartersFrom = lastNewMoon;
   }
-  const int i = kind - FirstQuarter;
-  if (!kept.HasQuarter[i]) {
-    kept.Quarter[i] = detail::NextPhaseWith(kind, lastNewMoon, kept.Lunations);
-    kept.HasQuarter[i] = true;
-  }
-  return kept.Quarter[i];
+  std::optional<DateTime>& quarter = kept.Quarters[kind - FirstQuarter];
+  if (!quarter) quarter = steps::NextPhaseWith(kind, lastNewMoon, kept.Lunations);
+  return *quarter;
 }
 
 // The phase lines as WritePhaseLines writes them, in the same order and with
 // the same errors, with the lunation terms of the searches and the quarters
 // kept, the Sun and the Moon at now computed once, and the texts kept.
-void WriteKeptPhaseLines(DateTime now, std::string* lines, PhaseReport* report, KeptResults& kept) {
+void WriteKeptPhaseLines(DateTime now, std::string* lines, PhaseReport* report, KeptState& kept) {
   report->Now = now;
-  report->LastNewMoon = detail::PreviousPhaseWith(NewMoon, now, kept.Lunations);
-  WriteInstantLine(kept, lines, StatusLine::LastNewMoon, "Last new moon: ", report->LastNewMoon);
-  report->FirstQuarter = QuarterFrom(kept, FirstQuarter, report->LastNewMoon);
-  WriteInstantLine(kept, lines, StatusLine::ThisFirstQuarter, "First quarter:       ", report->FirstQuarter);
-  report->FullMoon = QuarterFrom(kept, FullMoon, report->LastNewMoon);
-  WriteInstantLine(kept, lines, StatusLine::ThisFullMoon, "Full moon:          ", report->FullMoon);
-  report->LastQuarter = QuarterFrom(kept, LastQuarter, report->LastNewMoon);
-  WriteInstantLine(kept, lines, StatusLine::ThisLastQuarter, "Last quarter:       ", report->LastQuarter);
-  report->NextNewMoon = detail::NextPhaseWith(NewMoon, now, kept.Lunations);
-  WriteInstantLine(kept, lines, StatusLine::NextNewMoon, "New new moon: ", report->NextNewMoon);
+  for (const PhaseInstantLine& p : PhaseInstantLines) {
+    DateTime& instant = report->*p.Instant;
+    switch (p.Search) {
+      case PhaseSearch::BackFromNow: instant = steps::PreviousPhaseWith(p.Kind, now, kept.Lunations); break;
+      case PhaseSearch::OnFromLastNewMoon: instant = QuarterFrom(kept, p.Kind, report->LastNewMoon); break;
+      case PhaseSearch::OnFromNow: instant = steps::NextPhaseWith(p.Kind, now, kept.Lunations); break;
+    }
+    // The text is made before the line is touched, so an error leaves the
+    // line as it was.
+    const std::string& text = TextOf(kept, p.Line, instant);
+    std::string& l = lines[LineIndex(p.Line)];
+    l.assign(p.Label);
+    l += text;
+  }
 
   // The Sun and the Moon at now, in the order MoonAge computes them, with
   // one nutation series for both. The age and the phase angle read their
@@ -105,18 +177,18 @@ void WriteKeptPhaseLines(DateTime now, std::string* lines, PhaseReport* report, 
   // inside +-1, and the cosine of the longitude is never exactly 0.
   BodyPosition sun{};
   BodyPosition moon{};
-  detail::GeometricSunPosition(sun, detail::ComputeSunGeometry(now));
-  const detail::Nutation nutation = detail::ComputeNutationInLongitude(now);
-  detail::ApplyNutationInLongitude(sun, nutation);
-  detail::GeometricMoonPosition(moon, detail::ComputeMoonGeometryFast(now));
-  detail::ApplyNutationInLongitude(moon, nutation);
+  steps::GeometricSunPosition(sun, steps::ComputeSunGeometry(now));
+  const steps::Nutation nutation = steps::ComputeNutationInLongitude(now);
+  steps::ApplyNutationInLongitude(sun, nutation);
+  steps::GeometricMoonPosition(moon, steps::ComputeMoonGeometryFast(now));
+  steps::ApplyNutationInLongitude(moon, nutation);
 
-  report->Age = detail::MoonAgeOf(sun, moon);
+  report->Age = steps::MoonAgeOf(sun, moon);
   lines[LineIndex(StatusLine::Age)] = AgeLine(report->Age);
 
   // IlluminatedFraction and PhaseAngle both come from the one phase angle.
-  const Extended phaseAngle = detail::PhaseAngleOf(sun, moon);
-  report->Fraction = detail::IlluminatedFractionOf(phaseAngle);
+  const Extended phaseAngle = steps::PhaseAngleOf(sun, moon);
+  report->Fraction = steps::IlluminatedFractionOf(phaseAngle);
   report->Percent = RoundedPercent(report->Fraction);
 
   report->PhaseAngle = phaseAngle;
@@ -125,97 +197,89 @@ void WriteKeptPhaseLines(DateTime now, std::string* lines, PhaseReport* report, 
 
 // The entry of day n, taken into the table when missing (over the entry
 // filled longest ago).
-KeptDay& DayEntry(KeptResults& kept, std::int32_t n) {
-  for (KeptDay& d : kept.Days) {
-    if (d.Filled && d.Day == n) return d;
+KeptDay& DayEntry(KeptState& kept, std::int32_t n) {
+  for (std::optional<KeptDay>& d : kept.Days) {
+    if (d && d->Day == n) return *d;
   }
-  KeptDay& slot = kept.Days[kept.NextDay];
+  std::optional<KeptDay>& slot = kept.Days[kept.NextDay];
   kept.NextDay = (kept.NextDay + 1) % std::size(kept.Days);
-  slot = KeptDay{};
-  slot.Filled = true;
-  slot.Day = n;
-  return slot;
+  slot.emplace();
+  slot->Day = n;
+  return *slot;
 }
 
 // Each value below is computed into a local first and stored only once it is
 // complete, so an error leaves the entry without it.
 
-const detail::Nutation& NutationAt(KeptDay& d) {
-  if (!d.HasNutation) {
-    d.Nutation = detail::ComputeNutationFast(d.Day);
-    d.HasNutation = true;
-  }
-  return d.Nutation;
+const steps::Nutation& NutationAt(KeptDay& d) {
+  if (!d.Nutation) d.Nutation = steps::ComputeNutationFast(d.Day);
+  return *d.Nutation;
 }
 
 Extended SiderealTimeAt(KeptDay& d) {
-  if (!d.HasSiderealTime) {
-    d.SiderealTime = SiderealTime(d.Day);
-    d.HasSiderealTime = true;
-  }
-  return d.SiderealTime;
+  if (!d.SiderealTime) d.SiderealTime = SiderealTime(d.Day);
+  return *d.SiderealTime;
 }
 
 // ComputeSunPosition at 0h of the day.
-const BodyPosition& SunAt(KeptResults& kept, std::int32_t n) {
+const BodyPosition& SunAt(KeptState& kept, std::int32_t n) {
   KeptDay& d = DayEntry(kept, n);
-  if (!d.HasSun) {
+  if (!d.Sun) {
     BodyPosition sun{};
-    detail::GeometricSunPosition(sun, detail::ComputeSunGeometry(n));
-    detail::ApplyNutationOf(sun, NutationAt(d));
+    steps::GeometricSunPosition(sun, steps::ComputeSunGeometry(n));
+    steps::ApplyNutationOf(sun, NutationAt(d));
     d.Sun = sun;
-    d.HasSun = true;
   }
-  return d.Sun;
+  return *d.Sun;
 }
 
 // ComputeMoonPosition at 0h of the day.
 const BodyPosition& MoonAt(KeptDay& d) {
-  if (!d.HasMoon) {
+  if (!d.Moon) {
     BodyPosition moon{};
-    detail::GeometricMoonPosition(moon, detail::ComputeMoonGeometryFast(d.Day));
-    detail::ApplyNutationOf(moon, NutationAt(d));
+    steps::GeometricMoonPosition(moon, steps::ComputeMoonGeometryFast(d.Day));
+    steps::ApplyNutationOf(moon, NutationAt(d));
     d.Moon = moon;
-    d.HasMoon = true;
   }
-  return d.Moon;
+  return *d.Moon;
 }
 
 // ComputeMoonPosition and TopocentricCorrection at height 0 for the kept
 // place, at 0h of the day: the parallax correction reads the distance of the
 // same position, which ComputeMoonPosition would compute again.
-const BodyPosition& TopocentricMoonAt(KeptResults& kept, std::int32_t n) {
+const BodyPosition& TopocentricMoonAt(KeptState& kept, std::int32_t n) {
   KeptDay& d = DayEntry(kept, n);
-  if (!d.HasTopocentricMoon) {
-    if (!kept.HasObserver) {
-      detail::ObserverPlace(kept.PlaceLatitude, 0, kept.RhoSinPhi, kept.RhoCosPhi);
-      kept.HasObserver = true;
+  if (!d.TopocentricMoon) {
+    KeptPlace& place = *kept.Place;
+    if (!place.ObserverPlace) {
+      KeptPlace::Observer observer{};
+      steps::ObserverPlace(place.Latitude, 0, observer.RhoSinPhi, observer.RhoCosPhi);
+      place.ObserverPlace = observer;
     }
     BodyPosition moon = MoonAt(d);
-    detail::TopocentricCorrectionOf(moon, moon.Distance, SiderealTimeAt(d), kept.RhoSinPhi, kept.RhoCosPhi,
-                                    kept.PlaceLongitude);
+    steps::TopocentricCorrectionOf(moon, moon.Distance, SiderealTimeAt(d), place.ObserverPlace->RhoSinPhi,
+                                   place.ObserverPlace->RhoCosPhi, place.Longitude);
     d.TopocentricMoon = moon;
-    d.HasTopocentricMoon = true;
   }
-  return d.TopocentricMoon;
+  return *d.TopocentricMoon;
 }
 
 // The working values of RiseTransitSet for the body on the day, as it sets
 // them up: the places at 0h of the day before, the day and the day after,
 // the sidereal time at the day, and the standard altitude (the Moon's from
 // its parallax at 0h of the day).
-EventContext ContextOf(KeptResults& kept, int body, std::int32_t n) {
+EventContext ContextOf(KeptState& kept, StatusBody body, std::int32_t n) {
   EventContext context{};
-  context.Latitude = kept.PlaceLatitude;
-  context.Longitude = kept.PlaceLongitude;
-  if (body == SunBody) {
-    context.H0 = detail::SunStandardAltitude;
+  context.Latitude = kept.Place->Latitude;
+  context.Longitude = kept.Place->Longitude;
+  if (body == StatusBody::Sun) {
+    context.H0 = steps::SunStandardAltitude;
     context.Theta0 = SiderealTimeAt(DayEntry(kept, n));
     context.P1 = SunAt(kept, n - 1);
     context.P2 = SunAt(kept, n);
     context.P3 = SunAt(kept, n + 1);
   } else {
-    context.H0 = detail::MoonStandardAltitude(TopocentricMoonAt(kept, n).Parallax);
+    context.H0 = steps::MoonStandardAltitude(TopocentricMoonAt(kept, n).Parallax);
     context.Theta0 = SiderealTimeAt(DayEntry(kept, n));
     context.P1 = TopocentricMoonAt(kept, n - 1);
     context.P2 = TopocentricMoonAt(kept, n);
@@ -224,53 +288,55 @@ EventContext ContextOf(KeptResults& kept, int body, std::int32_t n) {
   return context;
 }
 
+std::optional<KeptDayEvents>& EventsEntry(KeptDay& d, StatusBody body) {
+  return body == StatusBody::Sun ? d.SunEvents : d.MoonEvents;
+}
+
 // The events of the body on day n for the kept place; raises, with the fault
 // of the first computation, as every RiseTransitSet call for that day does.
-const detail::DayEvents& EventsOfDay(KeptResults& kept, int body, std::int32_t n) {
+const steps::DayEvents& EventsOfDay(KeptState& kept, StatusBody body, std::int32_t n) {
   KeptDay* d = &DayEntry(kept, n);
-  if (!d->HasEvents[body]) {
+  if (!EventsEntry(*d, body)) {
     try {
       const EventContext context = ContextOf(kept, body, n);
-      const detail::DayEvents events = detail::RiseTransitSetOf(context, n);
+      const steps::DayEvents events = steps::RiseTransitSetOf(context, n);
       // The places of the days around may have taken this day's entry for
       // theirs: it is looked up again (and taken afresh if it went).
       d = &DayEntry(kept, n);
-      d->Events[body] = events;
-      d->EventsFailed[body] = false;
+      EventsEntry(*d, body) = events;
     } catch (const ArithmeticError& e) {
       d = &DayEntry(kept, n);
-      d->EventsFailed[body] = true;
-      d->EventsFault[body] = e.Fault;
+      EventsEntry(*d, body) = e.Fault;
     }
-    d->HasEvents[body] = true;
   }
-  if (d->EventsFailed[body]) RaiseArithmeticError(d->EventsFault[body]);
-  return d->Events[body];
+  const KeptDayEvents& events = *EventsEntry(*d, body);
+  if (const ArithmeticFault* fault = std::get_if<ArithmeticFault>(&events)) RaiseArithmeticError(*fault);
+  return std::get<steps::DayEvents>(events);
 }
 
-// The event of a status line for a whole day, from the kept events.
-DateTime KeptEvent(void* context, int index, std::int32_t day, Extended, Extended) {
-  constexpr EventKind Kinds[3] = {EventKind::Rise, EventKind::Transit, EventKind::Set};
-  KeptResults& kept = *static_cast<KeptResults*>(context);
-  return detail::EventOf(EventsOfDay(kept, index < 3 ? MoonBody : SunBody, day), Kinds[index % 3]);
-}
+// The events and their texts from what is kept.
+class KeptEventSource final : public EventSource {
+ public:
+  explicit KeptEventSource(KeptState& kept) : Kept(kept) {}
 
-// The text of the event instant of a status line (index 0 to 5 from Moon rise).
-std::string KeptEventText(void* context, int index, DateTime t) {
-  return KeptText(*static_cast<KeptResults*>(context), LineIndex(StatusLine::MoonRise) + index, t);
-}
+  DateTime Event(EventSlot slot, std::int32_t day, Extended, Extended) override {
+    return steps::EventOf(EventsOfDay(Kept, SlotBody(slot), day), EventSlotOf(slot).Kind);
+  }
+  std::string Text(EventSlot slot, DateTime t) override { return TextOf(Kept, EventSlotOf(slot).Line, t); }
+
+ private:
+  KeptState& Kept;
+};
 
 // Keeps the place-bound entries only while the place stays the same.
-void UsePlace(KeptResults& kept, Extended latitude, Extended longitude) {
-  if (kept.HasPlace && SameValue(kept.PlaceLatitude, latitude) && SameValue(kept.PlaceLongitude, longitude)) return;
-  kept.HasPlace = true;
-  kept.PlaceLatitude = latitude;
-  kept.PlaceLongitude = longitude;
-  kept.HasObserver = false;
-  for (KeptDay& d : kept.Days) {
-    d.HasTopocentricMoon = false;
-    d.HasEvents[MoonBody] = d.HasEvents[SunBody] = false;
-    d.EventsFailed[MoonBody] = d.EventsFailed[SunBody] = false;
+void UsePlace(KeptState& kept, Extended latitude, Extended longitude) {
+  if (kept.Place && SameValue(kept.Place->Latitude, latitude) && SameValue(kept.Place->Longitude, longitude)) return;
+  kept.Place = KeptPlace{latitude, longitude, std::nullopt};
+  for (std::optional<KeptDay>& d : kept.Days) {
+    if (!d) continue;
+    d->TopocentricMoon.reset();
+    d->MoonEvents.reset();
+    d->SunEvents.reset();
   }
 }
 
@@ -278,11 +344,12 @@ void UsePlace(KeptResults& kept, Extended latitude, Extended longitude) {
 
 void ComputeStatusFast(DateTime now, Extended latitude, Extended longitude, StatusSnapshot* snapshot,
                        KeptResults* kept) {
-  UseTextSettings(*kept);
-  WriteKeptPhaseLines(now, snapshot->Lines, &snapshot->Phase, *kept);
-  UsePlace(*kept, latitude, longitude);
-  WriteRiseSetLinesFrom(now, latitude, longitude, EventSource{KeptEvent, KeptEventText, kept}, snapshot->Lines,
-                        &snapshot->Events);
+  KeptState& state = *kept->Kept;
+  UseTextSettings(state);
+  WriteKeptPhaseLines(now, snapshot->Lines, &snapshot->Phase, state);
+  UsePlace(state, latitude, longitude);
+  KeptEventSource source(state);
+  WriteRiseSetLinesFrom(now, latitude, longitude, source, snapshot->Lines, &snapshot->Events);
   snapshot->Icon = PhaseIconNumber(snapshot->Phase.Percent, snapshot->Phase.Waxing);
 }
 

@@ -6,6 +6,7 @@
 #include "astro/local_time.h"
 #include "astro/phases.h"
 #include "platform/runtime/numbers.h"
+#include "report/core/line_texts.h"
 #include "report/core/status_lines.h"
 
 namespace selvara {
@@ -50,16 +51,15 @@ DateTime FollowingNewMoon(DateTime now) { return NextPhase(NewMoon, now); }
 
 void WritePhaseLines(DateTime now, std::string* lines, PhaseReport* report) {
   report->Now = now;
-  report->LastNewMoon = LunationNewMoon(now);
-  lines[LineIndex(StatusLine::LastNewMoon)] = "Last new moon: " + FormatLocalDateTime(report->LastNewMoon);
-  report->FirstQuarter = LunationPhase(FirstQuarter, report->LastNewMoon);
-  lines[LineIndex(StatusLine::ThisFirstQuarter)] = "First quarter:       " + FormatLocalDateTime(report->FirstQuarter);
-  report->FullMoon = LunationPhase(FullMoon, report->LastNewMoon);
-  lines[LineIndex(StatusLine::ThisFullMoon)] = "Full moon:          " + FormatLocalDateTime(report->FullMoon);
-  report->LastQuarter = LunationPhase(LastQuarter, report->LastNewMoon);
-  lines[LineIndex(StatusLine::ThisLastQuarter)] = "Last quarter:       " + FormatLocalDateTime(report->LastQuarter);
-  report->NextNewMoon = FollowingNewMoon(now);
-  lines[LineIndex(StatusLine::NextNewMoon)] = "New new moon: " + FormatLocalDateTime(report->NextNewMoon);
+  for (const PhaseInstantLine& p : PhaseInstantLines) {
+    DateTime& instant = report->*p.Instant;
+    switch (p.Search) {
+      case PhaseSearch::BackFromNow: instant = LunationNewMoon(now); break;
+      case PhaseSearch::OnFromLastNewMoon: instant = LunationPhase(p.Kind, report->LastNewMoon); break;
+      case PhaseSearch::OnFromNow: instant = FollowingNewMoon(now); break;
+    }
+    lines[LineIndex(p.Line)] = p.Label + FormatLocalDateTime(instant);
+  }
 
   report->Age = MoonAge(now);
   lines[LineIndex(StatusLine::Age)] = AgeLine(report->Age);

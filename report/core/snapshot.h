@@ -1,6 +1,9 @@
 // The whole status report for one instant and place, as one record: the
-// thirteen lines and the numbers behind them. The tray's update and the
-// command-line companion both take their lines from ComputeStatus.
+// thirteen lines and the numbers behind them. ComputeStatus is the reference:
+// each value computed afresh by its entry point. The tray's update and the
+// command-line companion both take their lines from ComputeStatusFast
+// (kept_results.h), which gives the same record bit for bit; the tests and
+// the differential check hold the two to that.
 #pragma once
 
 #include <cstdint>

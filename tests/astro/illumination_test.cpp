@@ -10,7 +10,7 @@
 
 #include "astro/angles.h"
 #include "astro/illumination.h"
-#include "astro/illumination_internal.h"
+#include "astro/illumination_steps.h"
 
 namespace selvara {
 namespace {
@@ -61,8 +61,8 @@ TEST(Illumination, WorkedValues) {
 TEST(PhaseAngleOf, ConjunctionAndOppositionOnTheEcliptic) {
   ASSERT_EQ(CosDeg(0) * CosDeg(0), 1);
   ASSERT_EQ(CosDeg(0) * CosDeg(180), -1);
-  EXPECT_EQ(detail::PhaseAngleOf(Sun(100), Moon(100, 0)), 180);  // new moon, elongation 0
-  EXPECT_EQ(detail::PhaseAngleOf(Sun(100), Moon(280, 0)), 0);    // full moon, elongation 180
+  EXPECT_EQ(steps::PhaseAngleOf(Sun(100), Moon(100, 0)), 180);  // new moon, elongation 0
+  EXPECT_EQ(steps::PhaseAngleOf(Sun(100), Moon(280, 0)), 0);    // full moon, elongation 180
 }
 
 // Delta - R cos psi exactly 0: the phase angle is 90, the limit from both
@@ -77,13 +77,13 @@ TEST(PhaseAngleOf, ZeroDenominatorGivesNinety) {
     const Extended cosPsi = CosDeg(0) * CosDeg(c.MoonLongitude - 0);
     const Extended delta = SunDistance * cosl(ArcCosRad(cosPsi));
     ASSERT_EQ(delta - SunDistance * cosl(ArcCosRad(cosPsi)), 0);
-    EXPECT_EQ(detail::PhaseAngleOf(Sun(0), Moon(c.MoonLongitude, 0, delta)), c.Want)
+    EXPECT_EQ(steps::PhaseAngleOf(Sun(0), Moon(c.MoonLongitude, 0, delta)), c.Want)
         << "elongation " << static_cast<double>(c.MoonLongitude);
 
     // A kilometre either side: just below 90 with a positive quotient, just
     // above with a negative one (where 180 is added).
-    const Extended nearer = fabsl(detail::PhaseAngleOf(Sun(0), Moon(c.MoonLongitude, 0, delta + 1)));
-    const Extended farther = fabsl(detail::PhaseAngleOf(Sun(0), Moon(c.MoonLongitude, 0, delta - 1)));
+    const Extended nearer = fabsl(steps::PhaseAngleOf(Sun(0), Moon(c.MoonLongitude, 0, delta + 1)));
+    const Extended farther = fabsl(steps::PhaseAngleOf(Sun(0), Moon(c.MoonLongitude, 0, delta - 1)));
     EXPECT_LT(nearer, 90);
     EXPECT_GT(nearer, 90 - 1e-6L);
     EXPECT_GT(farther, 90);
@@ -102,7 +102,7 @@ TEST(PhaseAngleOf, SignFollowsTheElongation) {
   };
   const Extended sunLongitude = 10;
   for (const Case& c : cases) {
-    const Extended i = detail::PhaseAngleOf(Sun(sunLongitude), Moon(sunLongitude + c.Elongation, 2));
+    const Extended i = steps::PhaseAngleOf(Sun(sunLongitude), Moon(sunLongitude + c.Elongation, 2));
     EXPECT_EQ(i > 0, c.Waxing) << "elongation " << static_cast<double>(c.Elongation) << " gives " << i;
     EXPECT_LE(fabsl(i), 180);
   }
@@ -112,14 +112,14 @@ TEST(PhaseAngleOf, SignFollowsTheElongation) {
 // elongation wraps past 360.
 TEST(MoonAgeOf, WrapsAtNewMoon) {
   const Extended month = 29.530589L;
-  EXPECT_EQ(detail::MoonAgeOf(Sun(10), Moon(10, 3)), 0);
-  const Extended justBefore = detail::MoonAgeOf(Sun(0), Moon(359.9999L, 0));
+  EXPECT_EQ(steps::MoonAgeOf(Sun(10), Moon(10, 3)), 0);
+  const Extended justBefore = steps::MoonAgeOf(Sun(0), Moon(359.9999L, 0));
   EXPECT_LT(justBefore, month);
   EXPECT_GT(justBefore, month - 1e-5L);
-  const Extended justAfter = detail::MoonAgeOf(Sun(359.9999L), Moon(0.0001L, 0));
+  const Extended justAfter = steps::MoonAgeOf(Sun(359.9999L), Moon(0.0001L, 0));
   EXPECT_GT(justAfter, 0);
   EXPECT_LT(justAfter, 2e-5L);
-  ExpectPublished("elongation 180", {{"age", detail::MoonAgeOf(Sun(0), Moon(180, 0)), month / 2, 9}});
+  ExpectPublished("elongation 180", {{"age", steps::MoonAgeOf(Sun(0), Moon(180, 0)), month / 2, 9}});
 }
 
 }  // namespace

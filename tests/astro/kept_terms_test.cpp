@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "astro/angles.h"
-#include "astro/moon_position_internal.h"
-#include "astro/nutation_internal.h"
+#include "astro/moon_position_steps.h"
+#include "astro/nutation_steps.h"
 #include "astro/phases.h"
-#include "astro/phases_internal.h"
+#include "astro/phases_steps.h"
 #include "astro/radian_trig.h"
 #include "astro/rise_transit_set.h"
-#include "astro/rise_transit_set_internal.h"
+#include "astro/rise_transit_set_steps.h"
 #include "astro/sidereal.h"
 #include "astro/sun_position.h"
 #include "platform/runtime/datetime.h"
@@ -56,13 +56,13 @@ TEST(ZeroTermsLeftOut, TheSameMoonAndNutationBitForBit) {
   std::vector<DateTime> instants = {-1e7, -693593.5, 0, 2958465.9, 1e7};
   for (DateTime t = platform::EncodeDate(1583, 1, 1); t < platform::EncodeDate(9999, 1, 1); t += 997.37) instants.push_back(t);
   for (DateTime t : instants) {
-    const detail::MoonGeometry a = detail::ComputeMoonGeometry(t);
-    const detail::MoonGeometry b = detail::ComputeMoonGeometryFast(t);
+    const steps::MoonGeometry a = steps::ComputeMoonGeometry(t);
+    const steps::MoonGeometry b = steps::ComputeMoonGeometryFast(t);
     EXPECT_TRUE(SameBits(a.SumL, b.SumL) && SameBits(a.SumR, b.SumR) && SameBits(a.SumB, b.SumB)) << t;
     EXPECT_TRUE(SameBits(a.Longitude, b.Longitude) && SameBits(a.Distance, b.Distance)) << t;
-    const detail::Nutation n = detail::ComputeNutation(t);
-    const detail::Nutation f = detail::ComputeNutationFast(t);
-    const detail::Nutation l = detail::ComputeNutationInLongitude(t);
+    const steps::Nutation n = steps::ComputeNutation(t);
+    const steps::Nutation f = steps::ComputeNutationFast(t);
+    const steps::Nutation l = steps::ComputeNutationInLongitude(t);
     EXPECT_TRUE(SameBits(n.DeltaEps, f.DeltaEps) && SameBits(n.DeltaPsi, f.DeltaPsi)) << t;
     EXPECT_TRUE(SameBits(n.DeltaPsi, l.DeltaPsi) && SameBits(n.T, l.T)) << t;
   }
@@ -75,7 +75,7 @@ TEST(LunationTerms, PhaseInstantFromTheTermsIsPhaseInstant) {
   for (PhaseKind kind : kinds) {
     for (DateTime x : dates) {
       const DateTime direct = PhaseInstant(kind, x);
-      const DateTime steps = detail::PhaseInstantOf(detail::ComputeLunationTerms(kind, detail::LunationNumber(x)), x);
+      const DateTime steps = steps::PhaseInstantOf(steps::ComputeLunationTerms(kind, steps::LunationNumber(x)), x);
       EXPECT_TRUE(SameBits(direct, steps)) << int{kind} << " at " << x;
     }
   }
@@ -84,17 +84,17 @@ TEST(LunationTerms, PhaseInstantFromTheTermsIsPhaseInstant) {
 TEST(LunationTerms, SearchesThroughOneTableAreTheSearches) {
   // One table for every search of 60 lunations in turn, so that its sixteen
   // entries are taken over many times; and a search from before 1582.
-  detail::LunationTermsTable table;
+  steps::LunationTermsTable table;
   for (int i = 0; i < 60; ++i) {
     const DateTime x = platform::EncodeDate(1990, 1, 1) + i * 29.3 + 0.123;
     for (PhaseKind kind = 0; kind < 4; ++kind) {
-      EXPECT_TRUE(SameBits(detail::PreviousPhaseWith(kind, x, table), PreviousPhase(kind, x))) << i;
-      EXPECT_TRUE(SameBits(detail::NextPhaseWith(kind, x, table), NextPhase(kind, x))) << i;
+      EXPECT_TRUE(SameBits(steps::PreviousPhaseWith(kind, x, table), PreviousPhase(kind, x))) << i;
+      EXPECT_TRUE(SameBits(steps::NextPhaseWith(kind, x, table), NextPhase(kind, x))) << i;
     }
   }
   const DateTime early = platform::EncodeDate(1582, 11, 1);
-  EXPECT_TRUE(SameBits(detail::PreviousPhaseWith(NewMoon, early, table), PreviousPhase(NewMoon, early)));
-  EXPECT_TRUE(SameBits(detail::NextPhaseWith(NewMoon, early - 2000, table), NextPhase(NewMoon, early - 2000)));
+  EXPECT_TRUE(SameBits(steps::PreviousPhaseWith(NewMoon, early, table), PreviousPhase(NewMoon, early)));
+  EXPECT_TRUE(SameBits(steps::NextPhaseWith(NewMoon, early - 2000, table), NextPhase(NewMoon, early - 2000)));
 }
 
 TEST(RiseTransitSetSteps, EveryKindFromOneSetOfWorkingValues) {
@@ -102,20 +102,20 @@ TEST(RiseTransitSetSteps, EveryKindFromOneSetOfWorkingValues) {
   EventContext context{};
   context.Latitude = 55.03L;
   context.Longitude = 1.25L;
-  context.H0 = detail::SunStandardAltitude;
+  context.H0 = steps::SunStandardAltitude;
   context.Theta0 = SiderealTime(day);
   ComputeSunPosition(context.P1, day - 1);
   ComputeSunPosition(context.P2, day);
   ComputeSunPosition(context.P3, day + 1);
-  const detail::DayEvents events = detail::RiseTransitSetOf(context, day);
+  const steps::DayEvents events = steps::RiseTransitSetOf(context, day);
   for (EventKind kind : {EventKind::Rise, EventKind::Set, EventKind::Transit}) {
-    EXPECT_TRUE(SameBits(detail::EventOf(events, kind), RiseTransitSet(true, kind, day, 55.03L, 1.25L)))
+    EXPECT_TRUE(SameBits(steps::EventOf(events, kind), RiseTransitSet(true, kind, day, 55.03L, 1.25L)))
         << static_cast<int>(kind);
   }
   // Polar night: every kind fails together.
   context.Latitude = 80;
   context.P1.Declination = context.P2.Declination = context.P3.Declination = -23;
-  EXPECT_THROW(detail::RiseTransitSetOf(context, day), ArithmeticError);
+  EXPECT_THROW(steps::RiseTransitSetOf(context, day), ArithmeticError);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 #include "astro/angles.h"
 #include "astro/moon_position.h"
-#include "astro/moon_position_internal.h"
+#include "astro/moon_position_steps.h"
 #include "astro/moon_terms.h"
 
 namespace selvara {
@@ -100,7 +100,7 @@ TEST(MoonTerms, LatitudeTableChecks) {
 // tests/reference/reference.py.
 TEST(ComputeMoonPosition, Example47a) {
   const DateTime instant = 33706.0;  // 1992-04-12 00:00, JD 2448724.5
-  const detail::MoonGeometry g = detail::ComputeMoonGeometry(instant);
+  const steps::MoonGeometry g = steps::ComputeMoonGeometry(instant);
   const BodyPosition p = MoonAt(instant);
   ExpectPublished("1992-04-12 00:00",
                   {
@@ -130,7 +130,7 @@ TEST(ComputeMoonPosition, Example47a) {
 // are reproduced by tests/reference/reference.py).
 TEST(ComputeMoonPosition, WorkedValuesAtJ2000) {
   const DateTime instant = 36526.5;  // 2000-01-01 12:00
-  const detail::MoonGeometry g = detail::ComputeMoonGeometry(instant);
+  const steps::MoonGeometry g = steps::ComputeMoonGeometry(instant);
   EXPECT_EQ(g.T, 0);
   EXPECT_EQ(g.E, 1);
   const BodyPosition p = MoonAt(instant);

@@ -9,7 +9,7 @@
 #include <iomanip>
 
 #include "astro/nutation.h"
-#include "astro/nutation_internal.h"
+#include "astro/nutation_steps.h"
 
 namespace selvara {
 namespace {
@@ -26,14 +26,14 @@ constexpr DateTime Instant19870410 = 31877.0;  // 1987-04-10 00:00, JD 2446895.5
 // (Delta psi = -3.788", Delta epsilon = +9.443"); these values, from its
 // first 31 terms, are reproduced independently by tests/reference/reference.py.
 TEST(Nutation, Example22a) {
-  const detail::Nutation n = detail::ComputeNutation(Instant19870410);
+  const steps::Nutation n = steps::ComputeNutation(Instant19870410);
   ExpectPublished("1987-04-10 00:00",
                   {
                       {"T", n.T, -0.127296372L, 9},
                       {"DeltaPsi (arcsec)", n.DeltaPsi * 3600, -3.7909L, 4},
                       {"DeltaEps (arcsec)", n.DeltaEps, 9.4417L, 4},
-                      {"Eps0 (arcsec)", detail::MeanObliquity(n.T), 84387.4074L, 4},
-                      {"Eps (deg)", detail::TrueObliquity(n.T, n.DeltaEps), 23.4435692L, 7},
+                      {"Eps0 (arcsec)", steps::MeanObliquity(n.T), 84387.4074L, 4},
+                      {"Eps (deg)", steps::TrueObliquity(n.T, n.DeltaEps), 23.4435692L, 7},
                   });
 }
 
@@ -51,10 +51,10 @@ TEST(Nutation, AtTheSunAndMoonExamples) {
       {"Example 47.a, 1992-04-12 00:00", 33706.0, 16.597L, 23.4406354L},
   };
   for (const Case& c : cases) {
-    const detail::Nutation n = detail::ComputeNutation(c.Instant);
+    const steps::Nutation n = steps::ComputeNutation(c.Instant);
     ExpectPublished(c.Example, {
                                    {"DeltaPsi (arcsec)", n.DeltaPsi * 3600, c.DeltaPsiArcsec, 3},
-                                   {"Eps (deg)", detail::TrueObliquity(n.T, n.DeltaEps), c.Eps, 7},
+                                   {"Eps (deg)", steps::TrueObliquity(n.T, n.DeltaEps), c.Eps, 7},
                                });
   }
 }
@@ -107,7 +107,7 @@ TEST(ApplyNutation, LeavesLatitudeDistanceAndParallaxBitForBit) {
 TEST(ApplyNutation, BeforeTheCalendarReformGivesFiniteValues) {
   const DateTime instants[] = {-115859.0, -200000.0};
   for (DateTime instant : instants) {
-    const detail::Nutation n = detail::ComputeNutation(instant);
+    const steps::Nutation n = steps::ComputeNutation(instant);
     EXPECT_EQ(n.T, Extended{-2451545} / 36525) << instant;
     EXPECT_TRUE(std::isfinite(n.DeltaPsi) && std::isfinite(n.DeltaEps)) << instant;
     BodyPosition p{123.4L, 2.5L, 384400, 0, 0, 0};

@@ -9,10 +9,10 @@
 
 namespace selvara {
 
-namespace detail {
+namespace steps {
 // The observer's place on the spheroid, defined in astro/parallax.cpp.
 void ObserverPlace(Extended latitude, Extended height, Extended& rhoSinPhi, Extended& rhoCosPhi);
-}  // namespace detail
+}  // namespace steps
 
 namespace {
 
@@ -32,7 +32,7 @@ TEST(ObserverPlace, EquatorPoleAndHeight) {
   for (const auto& c : cases) {
     Extended rhoSinPhi = -7;
     Extended rhoCosPhi = -7;
-    detail::ObserverPlace(c.Latitude, c.Height, rhoSinPhi, rhoCosPhi);
+    steps::ObserverPlace(c.Latitude, c.Height, rhoSinPhi, rhoCosPhi);
     EXPECT_LE(fabsl(rhoSinPhi - c.RhoSinPhi), c.Tolerance)
         << "latitude " << static_cast<double>(c.Latitude) << " height " << static_cast<double>(c.Height)
         << ": rho sin phi' want " << static_cast<double>(c.RhoSinPhi) << " got " << static_cast<double>(rhoSinPhi);
@@ -47,7 +47,7 @@ TEST(ObserverPlace, AuxiliaryLatitudeUsesTheSquaredAxisRatio) {
   // rho sin phi' / rho cos phi' = (b/a) tan u = (b/a)^3 tan(phi).
   Extended rhoSinPhi = 0;
   Extended rhoCosPhi = 0;
-  detail::ObserverPlace(45, 0, rhoSinPhi, rhoCosPhi);
+  steps::ObserverPlace(45, 0, rhoSinPhi, rhoCosPhi);
   const double ratio = 0.99664719;
   EXPECT_NEAR(static_cast<double>(rhoSinPhi / rhoCosPhi), ratio * ratio * ratio, 1e-15);
 }
@@ -86,7 +86,7 @@ void TopocentricByVectors(double latitude, double longitude, double alpha, doubl
                           double& topoAlpha, double& topoDelta) {
   Extended rhoSinPhi = 0;
   Extended rhoCosPhi = 0;
-  detail::ObserverPlace(latitude, 0, rhoSinPhi, rhoCosPhi);
+  steps::ObserverPlace(latitude, 0, rhoSinPhi, rhoCosPhi);
   const double r = 1 / std::sin(parallax / DegreesPerRadian);
   const double localSidereal = (static_cast<double>(SiderealTime(MoonInstant)) - longitude) / DegreesPerRadian;
   const double a = alpha / DegreesPerRadian;

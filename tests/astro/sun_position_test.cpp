@@ -9,7 +9,7 @@
 
 #include "astro/angles.h"
 #include "astro/sun_position.h"
-#include "astro/sun_position_internal.h"
+#include "astro/sun_position_steps.h"
 
 namespace selvara {
 namespace {
@@ -30,7 +30,7 @@ BodyPosition SunAt(DateTime instant) {
 // tests/reference/reference.py).
 TEST(ComputeSunPosition, WorkedValuesAtJ2000) {
   const DateTime instant = 36526.5;  // 2000-01-01 12:00
-  const detail::SunGeometry g = detail::ComputeSunGeometry(instant);
+  const steps::SunGeometry g = steps::ComputeSunGeometry(instant);
   EXPECT_EQ(g.T, 0);
   EXPECT_EQ(g.L0, 280.46645L);
   EXPECT_EQ(g.M, 357.5291L);
@@ -56,7 +56,7 @@ TEST(ComputeSunPosition, WorkedValuesAtJ2000) {
 // tests/reference/reference.py.
 TEST(ComputeSunPosition, Example25a) {
   const DateTime instant = 33890.0;  // 1992-10-13 00:00, JD 2448908.5
-  const detail::SunGeometry g = detail::ComputeSunGeometry(instant);
+  const steps::SunGeometry g = steps::ComputeSunGeometry(instant);
   const BodyPosition p = SunAt(instant);
   ExpectPublished("1992-10-13 00:00",
                   {

@@ -7,11 +7,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
 #include "astro/numeric.h"
-#include "astro/radian_trig.h"
 
 namespace selvara::trig_identity {
 
@@ -19,12 +19,20 @@ namespace selvara::trig_identity {
 // from another).
 inline bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
 
-// How many of SinRad(x), CosRad(x) and the two values of SinCosRad(x)
-// differ from sinl(x), cosl(x): 0 to 4.
-inline int Differences(Extended x) {
+// The functions compared: SinRad, CosRad and SinCosRad as built, or the
+// quarter-turn reduction alone.
+struct Trig {
+  Extended (*Sin)(Extended);
+  Extended (*Cos)(Extended);
+  void (*SinCos)(Extended, Extended&, Extended&);
+};
+
+// How many of f.Sin(x), f.Cos(x) and the two values of f.SinCos(x) differ
+// from sinl(x), cosl(x): 0 to 4.
+inline int Differences(const Trig& f, Extended x) {
   Extended sine = 0, cosine = 0;
-  SinCosRad(x, sine, cosine);
-  return (SameBits(SinRad(x), sinl(x)) ? 0 : 1) + (SameBits(CosRad(x), cosl(x)) ? 0 : 1) +
+  f.SinCos(x, sine, cosine);
+  return (SameBits(f.Sin(x), sinl(x)) ? 0 : 1) + (SameBits(f.Cos(x), cosl(x)) ? 0 : 1) +
          (SameBits(sine, sinl(x)) ? 0 : 1) + (SameBits(cosine, cosl(x)) ? 0 : 1);
 }
 
@@ -84,11 +92,46 @@ class ArgumentSource {
 };
 
 // Differences over count arguments of the source seeded with seed.
-inline std::uint64_t RandomDifferences(std::uint64_t seed, std::uint64_t count) {
+inline std::uint64_t RandomDifferences(const Trig& f, std::uint64_t seed, std::uint64_t count) {
   ArgumentSource source(seed);
   std::uint64_t differences = 0;
-  for (std::uint64_t i = 0; i < count; ++i) differences += static_cast<std::uint64_t>(Differences(source.Next()));
+  for (std::uint64_t i = 0; i < count; ++i) differences += static_cast<std::uint64_t>(Differences(f, source.Next()));
   return differences;
+}
+
+// Arguments chosen where a difference is likeliest: the edges of every
+// decision the quarter-turn reduction makes, the ends of its range, the
+// special values, and every whole and half degree.
+inline std::vector<Extended> EdgeArguments() {
+  std::vector<Extended> xs = {0.0L, -0.0L, 0x1p-16445L, 1e-30L, 0.5L,
+                              // The largest argument the library takes without reducing, and the next.
+                              0xc90fdaa2ffffffffp-64L, 0xc90fdaa300000000p-64L,
+                              // The edges of the range reduced here, and beyond.
+                              7.999999999999999999L, 8.0L, 8.5L, 1e10L, 0xd.1ba8323fe558c61p+13284L /* 1e4000 */, -1.0L,
+                              -4.0L, -1e-30L, std::numeric_limits<Extended>::infinity(),
+                              -std::numeric_limits<Extended>::infinity(), std::numeric_limits<Extended>::quiet_NaN()};
+  // Every whole and half degree, as the degree functions pass them, with the
+  // largest value below 360.
+  for (int i = 0; i <= 720; ++i) xs.push_back(DegreesToRadians(i / 2.0L));
+  xs.push_back(DegreesToRadians(nextafterl(360.0L, 0.0L)));
+  // The extended values nearest k pi/2 and k pi/4 (computed from the
+  // stated pi, which is not the nearest: its neighbours are searched too).
+  for (int k = 1; k <= 10; ++k) {
+    xs.push_back(k * Pi / 4);
+    xs.push_back(static_cast<Extended>(k) * 0.785398163397448309615660845819875721L);
+  }
+  // Each decision point and its neighbours up to 3 steps away.
+  for (Extended p : DecisionPoints()) {
+    Extended below = p, above = p;
+    xs.push_back(p);
+    for (int step = 0; step < 3; ++step) {
+      below = nextafterl(below, 0.0L);
+      above = nextafterl(above, 16.0L);
+      xs.push_back(below);
+      xs.push_back(above);
+    }
+  }
+  return xs;
 }
 
 }  // namespace selvara::trig_identity

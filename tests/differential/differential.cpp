@@ -37,6 +37,7 @@
 #include "astro/phases.h"
 #include "platform/runtime/datetime.h"
 #include "report/core/kept_results.h"
+#include "report/core/line_texts.h"
 #include "report/core/snapshot.h"
 #include "report/core/status_lines.h"
 
@@ -112,22 +113,22 @@ std::string Difference(const Outcome& reference, const Outcome& fast) {
     const PhaseReport& b = f.Phase;
     if (a.Percent != b.Percent) return "percent " + std::to_string(a.Percent) + " vs " + std::to_string(b.Percent);
     if (a.Waxing != b.Waxing) return "waxing";
-    const DateTime* pa[] = {&a.Now, &a.LastNewMoon, &a.FirstQuarter, &a.FullMoon, &a.LastQuarter, &a.NextNewMoon};
-    const DateTime* pb[] = {&b.Now, &b.LastNewMoon, &b.FirstQuarter, &b.FullMoon, &b.LastQuarter, &b.NextNewMoon};
-    for (int i = 0; i < 6; ++i) {
-      if (!SameBits(pa[i], pb[i], sizeof(DateTime)))
-        return "phase instant " + std::to_string(i) + " " + Hex(*pa[i]) + " vs " + Hex(*pb[i]);
+    if (!SameBits(&a.Now, &b.Now, sizeof(DateTime))) return "now " + Hex(a.Now) + " vs " + Hex(b.Now);
+    for (const PhaseInstantLine& p : PhaseInstantLines) {
+      if (!SameBits(&(a.*p.Instant), &(b.*p.Instant), sizeof(DateTime)))
+        return std::string(p.Name) + " " + Hex(a.*p.Instant) + " vs " + Hex(b.*p.Instant);
     }
     const Extended* xa[] = {&a.Age, &a.Fraction, &a.PhaseAngle, &a.ReducedPhaseAngle};
     const Extended* xb[] = {&b.Age, &b.Fraction, &b.PhaseAngle, &b.ReducedPhaseAngle};
     for (int i = 0; i < 4; ++i) {
       if (!SameBits(xa[i], xb[i], ExtendedBytes)) return "phase number " + std::to_string(i);
     }
-    for (int i = 0; i < 6; ++i) {
-      if (w.Events.Found[i] != f.Events.Found[i]) return "event found " + std::to_string(i);
-      if (!SameBits(&w.Events.Instant[i], &f.Events.Instant[i], sizeof(DateTime)))
-        return "event instant " + std::to_string(i) + " " + Hex(w.Events.Instant[i]) + " vs " +
-               Hex(f.Events.Instant[i]);
+    for (const EventSlotEntry& slot : EventSlotTable) {
+      const SlotEvent& we = w.Events[slot.Slot];
+      const SlotEvent& fe = f.Events[slot.Slot];
+      if (we.Found != fe.Found) return std::string(slot.Name) + " found";
+      if (!SameBits(&we.Instant, &fe.Instant, sizeof(DateTime)))
+        return std::string(slot.Name) + " " + Hex(we.Instant) + " vs " + Hex(fe.Instant);
     }
   }
   return "";

@@ -15,6 +15,7 @@
 
 #include "cli/iso8601.h"
 #include "platform/runtime/numbers.h"
+#include "report/core/line_texts.h"
 #include "report/core/place.h"
 #include "report/core/snapshot.h"
 #include "report/core/status_lines.h"
@@ -35,9 +36,6 @@ DateTime Instant(const std::string& iso) {
   EXPECT_TRUE(ParseIsoInstant(iso, &t, &why)) << iso << ": " << why;
   return t;
 }
-
-constexpr const char* PhaseKeys[] = {"last_new_moon", "first_quarter", "full_moon", "last_quarter", "next_new_moon"};
-constexpr const char* EventKeys[] = {"moon_rise", "moon_transit", "moon_set", "sun_rise", "sun_transit", "sun_set"};
 
 // One case: the caption or the error text of the place, the thirteen lines
 // as exact texts, the values behind the first line, and the eleven instants
@@ -78,16 +76,20 @@ void CheckCase(const nlohmann::json& c) {
   EXPECT_NEAR(static_cast<double>(s.Phase.Fraction), c["illuminated_fraction"].get<double>(), 1e-12);
 
   const auto& events = c["events"];
-  const DateTime phases[] = {s.Phase.LastNewMoon, s.Phase.FirstQuarter, s.Phase.FullMoon, s.Phase.LastQuarter,
-                             s.Phase.NextNewMoon};
   constexpr double Millisecond = 1.0 / 86400000;
-  for (int i = 0; i < 5; ++i)
-    EXPECT_NEAR(phases[i], Instant(events[PhaseKeys[i]]), Millisecond) << PhaseKeys[i];
-  for (int i = 0; i < 6; ++i) {
-    const auto& want = events[EventKeys[i]];
-    EXPECT_EQ(s.Events.Found[i], !want.is_null()) << EventKeys[i];
-    if (s.Events.Found[i] && !want.is_null()) {
-      EXPECT_NEAR(s.Events.Instant[i], Instant(want), Millisecond) << EventKeys[i];
+  // The keys are the reference model's: a name missing from its output
+  // fails the lookup.
+  for (const PhaseInstantLine& p : PhaseInstantLines) {
+    ASSERT_TRUE(events.contains(p.Name)) << p.Name;
+    EXPECT_NEAR(s.Phase.*p.Instant, Instant(events[p.Name]), Millisecond) << p.Name;
+  }
+  for (const EventSlotEntry& slot : EventSlotTable) {
+    ASSERT_TRUE(events.contains(slot.Name)) << slot.Name;
+    const auto& want = events[slot.Name];
+    const SlotEvent& got = s.Events[slot.Slot];
+    EXPECT_EQ(got.Found, !want.is_null()) << slot.Name;
+    if (got.Found && !want.is_null()) {
+      EXPECT_NEAR(got.Instant, Instant(want), Millisecond) << slot.Name;
     }
   }
 }

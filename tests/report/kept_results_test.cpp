@@ -16,6 +16,7 @@
 #include "astro/phases.h"
 #include "platform/runtime/datetime.h"
 #include "report/core/kept_results.h"
+#include "report/core/line_texts.h"
 #include "report/core/snapshot.h"
 #include "report/core/status_lines.h"
 #include "tests/platform/environment.h"
@@ -74,14 +75,15 @@ std::vector<Outcome> ExpectSameTicks(const std::vector<Tick>& ticks) {
       const PhaseReport& a = w.Snapshot.Phase;
       const PhaseReport& b = f.Snapshot.Phase;
       EXPECT_EQ(b.Percent, a.Percent);
-      EXPECT_EQ(std::memcmp(&a.LastNewMoon, &b.LastNewMoon, sizeof(DateTime)), 0);
-      EXPECT_EQ(std::memcmp(&a.NextNewMoon, &b.NextNewMoon, sizeof(DateTime)), 0);
+      for (const PhaseInstantLine& p : PhaseInstantLines)
+        EXPECT_EQ(std::memcmp(&(a.*p.Instant), &(b.*p.Instant), sizeof(DateTime)), 0) << p.Name;
       EXPECT_EQ(std::memcmp(&a.Age, &b.Age, 10), 0);
       EXPECT_EQ(std::memcmp(&a.PhaseAngle, &b.PhaseAngle, 10), 0);
-      for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(f.Snapshot.Events.Found[i], w.Snapshot.Events.Found[i]) << "event " << i;
-        EXPECT_EQ(std::memcmp(&f.Snapshot.Events.Instant[i], &w.Snapshot.Events.Instant[i], sizeof(DateTime)), 0)
-            << "event " << i;
+      for (const EventSlotEntry& slot : EventSlotTable) {
+        const SlotEvent& fe = f.Snapshot.Events[slot.Slot];
+        const SlotEvent& we = w.Snapshot.Events[slot.Slot];
+        EXPECT_EQ(fe.Found, we.Found) << slot.Name;
+        EXPECT_EQ(std::memcmp(&fe.Instant, &we.Instant, sizeof(DateTime)), 0) << slot.Name;
       }
     }
     before = w.Snapshot;

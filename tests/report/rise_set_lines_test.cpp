@@ -37,13 +37,19 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace selvara {
 namespace {
 
-// The six lines in event order, each with its text without an event.
+// Each slot's line with its text without an event, written here as the
+// user reads it.
 const struct {
   StatusLine Line;
+  EventSlot Slot;
   const char* NoEvent;
-} EventLines[6] = {
-    {StatusLine::MoonRise, "Rise: ---"}, {StatusLine::MoonTransit, "Transit: ---"}, {StatusLine::MoonSet, "Set: ---"},
-    {StatusLine::SunRise, "Rise: ---"},  {StatusLine::SunTransit, "Transit: ---"},  {StatusLine::SunSet, "Set: ---"},
+} EventLines[] = {
+    {StatusLine::MoonRise, EventSlot::MoonRise, "Rise: ---"},
+    {StatusLine::MoonTransit, EventSlot::MoonTransit, "Transit: ---"},
+    {StatusLine::MoonSet, EventSlot::MoonSet, "Set: ---"},
+    {StatusLine::SunRise, EventSlot::SunRise, "Rise: ---"},
+    {StatusLine::SunTransit, EventSlot::SunTransit, "Transit: ---"},
+    {StatusLine::SunSet, EventSlot::SunSet, "Set: ---"},
 };
 
 // An instant whose day number does not fit 32 bits, or is not a number, is
@@ -57,11 +63,11 @@ TEST(WriteRiseSetLines, DayNumberOutOfRangeGivesNoEventOnEveryLine) {
     std::string lines[StatusLineCount];
     for (std::string& line : lines) line = "before";
     RiseSetEvents events{};
-    for (bool& found : events.Found) found = true;
+    for (SlotEvent& event : events.Slots) event.Found = true;
     WriteRiseSetLines(now, 55.03L, 1.25L, lines, &events);
-    for (int i = 0; i < 6; ++i) {
-      EXPECT_EQ(lines[LineIndex(EventLines[i].Line)], EventLines[i].NoEvent) << i;
-      EXPECT_FALSE(events.Found[i]) << i;
+    for (const auto& e : EventLines) {
+      EXPECT_EQ(lines[LineIndex(e.Line)], e.NoEvent) << LineIndex(e.Line);
+      EXPECT_FALSE(events[e.Slot].Found) << LineIndex(e.Line);
     }
     // The line before them and the room after the written lines.
     EXPECT_EQ(lines[LineIndex(StatusLine::NextNewMoon)], "before");
@@ -79,7 +85,7 @@ TEST(WriteRiseSetLines, OutOfMemoryIsNotTakenForNoEvent) {
   std::string lines[StatusLineCount];
   RiseSetEvents events{};
   WriteRiseSetLines(now, 55.03L, 1.25L, lines, &events);
-  ASSERT_TRUE(events.Found[0]) << lines[LineIndex(StatusLine::MoonRise)];
+  ASSERT_TRUE(events[EventSlot::MoonRise].Found) << lines[LineIndex(StatusLine::MoonRise)];
 
   bool raised = false;
   FailAllocations = true;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/runtime/datetime.h"
+#include "report/core/line_texts.h"
 #include "report/core/phase_icon.h"
 #include "report/core/phase_lines.h"
 #include "report/core/rise_set_lines.h"
@@ -222,8 +223,6 @@ TEST(WriteRiseSetLines, EventsOfTheUniversalDayAlsoBefore1899) {
   selvara::testing::ScopedZone zone("UTC");
   selvara::testing::ScopedLocale locale("C.UTF-8");
   using Events = std::array<DateTime, 6>;  // Moon rise, transit, set; Sun rise, transit, set
-  const StatusLine eventLines[6] = {StatusLine::MoonRise, StatusLine::MoonTransit, StatusLine::MoonSet,
-                                    StatusLine::SunRise,  StatusLine::SunTransit,  StatusLine::SunSet};
   const Events dec29 = {-0.7781246153012313, -0.6188848362406784, -0.46294414202838635,
                         -0.64529016533431,   -0.49496737968028787, -0.34454293748026144};
   const struct {
@@ -246,11 +245,13 @@ TEST(WriteRiseSetLines, EventsOfTheUniversalDayAlsoBefore1899) {
     std::string lines[StatusLineCount];
     RiseSetEvents events{};
     WriteRiseSetLines(c.Now, 55.03L, 1.25L, lines, &events);
-    for (int i = 0; i < 6; ++i) {
-      ASSERT_TRUE(events.Found[i]) << i << ": " << lines[LineIndex(eventLines[i])];
-      EXPECT_GE(events.Instant[i], c.Day) << i;
-      EXPECT_LT(events.Instant[i], c.Day + 1) << i;
-      EXPECT_NEAR((events.Instant[i] - c.Expected[i]) * 86400, 0, 0.001) << i;
+    for (std::size_t i = 0; i < std::size(EventSlotTable); ++i) {
+      const EventSlotEntry& slot = EventSlotTable[i];
+      const SlotEvent& got = events[slot.Slot];
+      ASSERT_TRUE(got.Found) << slot.Name << ": " << lines[LineIndex(slot.Line)];
+      EXPECT_GE(got.Instant, c.Day) << slot.Name;
+      EXPECT_LT(got.Instant, c.Day + 1) << slot.Name;
+      EXPECT_NEAR((got.Instant - c.Expected[i]) * 86400, 0, 0.001) << slot.Name;
     }
   }
   // The text shows the local date of the day: 1700-03-01 (year 00 in the

@@ -159,16 +159,20 @@ TEST(TrayLife, MenuBeforeTheFirstTickHasEmptyStatusEntries) {
   const int open = life.Find("surface.OpenMenu");
   ASSERT_NE(open, -1);
   EXPECT_EQ(life.TimeOf(open), 500);
-  // Every status entry (ids 1 to 13) is there with its picture and no text.
+  // Every status entry is there with its line's picture and no text.
   int status = 0;
   for (const platform::Recorded& entry : life.MenuAt(open)) {
-    if (entry.Name != "surface.MenuEntry" || platform::NumberOf(platform::ArgOf(entry, "id")) > 13) continue;
-    ++status;
+    if (entry.Name != "surface.MenuEntry") continue;
     const std::int64_t id = platform::NumberOf(platform::ArgOf(entry, "id"));
-    EXPECT_TRUE(platform::Matches(entry, "surface.MenuEntry", {id, "", id >= 11 ? "SUN" : "MOON", id == 1}))
-        << platform::Describe(entry);
+    for (const StatusLineEntry& line : StatusLineTable) {
+      if (line.MenuId != id) continue;
+      ++status;
+      const char* picture = line.Body == StatusBody::Sun ? "SUN" : "MOON";
+      EXPECT_TRUE(platform::Matches(entry, "surface.MenuEntry", {id, "", picture, line.Line == StatusLine::Phase}))
+          << platform::Describe(entry);
+    }
   }
-  EXPECT_EQ(status, 13);
+  EXPECT_EQ(status, UsedStatusLineCount);
   EXPECT_EQ(life.Find("Shell_NotifyIconA", {"NIM_MODIFY"}), -1) << "no tick before the exit";
 }
 

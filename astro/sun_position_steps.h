@@ -1,11 +1,15 @@
-// The low-accuracy solar theory (Astronomical Algorithms, ch. 25), open to
-// the tests: the intermediate quantities of ComputeSunPosition.
+// The steps of the low-accuracy solar theory (Astronomical Algorithms,
+// ch. 25): the geometry before nutation and the position from it, for a
+// caller that applies the nutation of the instant itself (ComputeStatusFast
+// shares one series between the Sun and the Moon) and for the tests, which
+// read the intermediate quantities. The steps in order give
+// ComputeSunPosition, bit for bit.
 #pragma once
 
 #include "astro/numeric.h"
 #include "astro/nutation.h"
 
-namespace selvara::detail {
+namespace selvara::steps {
 
 // The Sun's geometric elements at an instant, before nutation. Angles in
 // degrees; L0 and M are not reduced.
@@ -27,4 +31,4 @@ SunGeometry ComputeSunGeometry(DateTime instant);
 // from the geometry, before nutation.
 void GeometricSunPosition(BodyPosition& position, const SunGeometry& g);
 
-}  // namespace selvara::detail
+}  // namespace selvara::steps

@@ -1,11 +1,15 @@
-// The truncated lunar theory (Astronomical Algorithms, ch. 47), open to the
-// tests: the intermediate quantities of ComputeMoonPosition.
+// The steps of the truncated lunar theory (Astronomical Algorithms, ch. 47):
+// the geometry before nutation and the position from it, for a caller that
+// applies the nutation of the instant itself (ComputeStatusFast shares one
+// series between the Sun and the Moon) and for the tests, which read the
+// intermediate quantities. The steps in order give ComputeMoonPosition, bit
+// for bit.
 #pragma once
 
 #include "astro/numeric.h"
 #include "astro/nutation.h"
 
-namespace selvara::detail {
+namespace selvara::steps {
 
 // The Moon's elements and periodic sums at an instant, before nutation.
 // Angles in degrees, none of them reduced.
@@ -38,4 +42,4 @@ MoonGeometry ComputeMoonGeometryFast(DateTime instant);
 // from the geometry, before nutation.
 void GeometricMoonPosition(BodyPosition& position, const MoonGeometry& g);
 
-}  // namespace selvara::detail
+}  // namespace selvara::steps

@@ -1,6 +1,8 @@
-// The nutation series and the obliquity of the ecliptic (Astronomical
-// Algorithms, ch. 22), open to the tests: the 31-term table and the
-// intermediate quantities of ApplyNutation.
+// The steps of the nutation and the obliquity of the ecliptic (Astronomical
+// Algorithms, ch. 22): the 31-term table, the series at an instant and its
+// application to a position, for a caller that applies one series to more
+// than one position (ComputeStatusFast: the Sun and the Moon at one instant)
+// and for the tests. The steps in order give ApplyNutation, bit for bit.
 #pragma once
 
 #include <cstdint>
@@ -67,7 +69,7 @@ inline constexpr NutationTerm NutationTerms[] = {
 // clang-format on
 static_assert(std::size(NutationTerms) == 31);
 
-namespace detail {
+namespace steps {
 
 // Column sums of the published 31 rows, a check on the transcription.
 struct NutationTableSums {
@@ -127,5 +129,5 @@ Extended MeanObliquity(Extended t);
 // The true obliquity in degrees: the mean obliquity plus deltaEps (arcseconds).
 Extended TrueObliquity(Extended t, Extended deltaEps);
 
-}  // namespace detail
+}  // namespace steps
 }  // namespace selvara

@@ -1,11 +1,13 @@
-// Rise, transit and set in their steps (Astronomical Algorithms, ch. 15),
-// for a caller that has the places of the three days and the sidereal time
-// already: the three events of one day come from one set of working values.
+// The steps of rise, transit and set (Astronomical Algorithms, ch. 15): the
+// standard altitudes and the three events of one day from one set of working
+// values, for a caller that has the places of the three days and the
+// sidereal time already (ComputeStatusFast keeps them by day) and for the
+// tests. Each event gives what RiseTransitSet gives, bit for bit.
 #pragma once
 
 #include "astro/rise_transit_set.h"
 
-namespace selvara::detail {
+namespace selvara::steps {
 
 // Standard altitude of the Sun's upper limb with refraction, degrees.
 inline constexpr Extended SunStandardAltitude = -0.8333L;
@@ -28,4 +30,4 @@ DayEvents RiseTransitSetOf(const EventContext& context, Extended d);
 // The event of the kind as RiseTransitSet returns it.
 DateTime EventOf(const DayEvents& events, EventKind kind);
 
-}  // namespace selvara::detail
+}  // namespace selvara::steps

@@ -1,13 +1,15 @@
-// The phase instants in their steps (Astronomical Algorithms, ch. 49): what
-// depends on the lunation alone apart from what depends on the date, so
-// that the searches can take the first from a table kept by their caller.
+// The steps of the phase instants (Astronomical Algorithms, ch. 49): what
+// depends on the lunation alone apart from what depends on the date, so that
+// the searches can take the first from a table kept by their caller
+// (ComputeStatusFast keeps one across ticks); the tests read them too. The
+// searches with a table give PreviousPhase and NextPhase, bit for bit.
 #pragma once
 
 #include <cstdint>
 
 #include "astro/phases.h"
 
-namespace selvara::detail {
+namespace selvara::steps {
 
 inline constexpr int PhaseSineCount = 25;     // periodic terms of each phase
 inline constexpr int QuarterCosineCount = 5;  // cosine terms of the quarter correction W
@@ -53,4 +55,4 @@ const LunationTerms& LunationTermsOf(LunationTermsTable& table, PhaseKind kind, 
 DateTime PreviousPhaseWith(PhaseKind kind, DateTime x, LunationTermsTable& table);
 DateTime NextPhaseWith(PhaseKind kind, DateTime x, LunationTermsTable& table);
 
-}  // namespace selvara::detail
+}  // namespace selvara::steps
