@@ -113,8 +113,8 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
   // That announcement, or any other complaint once the X connection is
   // broken (a failed shared memory segment, as the server went while Qt was
   // drawing): Qt is on its way to its exit.
-  if (QtLive && (XConnectionBroken() || ((type == QtWarningMsg || type == QtFatalMsg) && AnnouncesDisplayGone(message))))
-    EndAsDisplayGone(true);
+  const bool announcement = (type == QtWarningMsg || type == QtFatalMsg) && AnnouncesDisplayGone(message);
+  if (QtLive && (XConnectionBroken() || announcement)) EndAsDisplayGone(true);
   if (QtOwnMessages != nullptr) QtOwnMessages(type, context, message);
 }
 
