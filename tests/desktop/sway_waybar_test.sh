@@ -39,10 +39,10 @@ source "$here/wayland_session.sh"
 wl_need_tools grim convert compare identify
 
 modules() { "$python" "$here/readme_modules.py" "$@"; }
-# The README's modules, and every "alt" of a lunation named in their
+# The recipes' modules, and every "alt" of a lunation named in their
 # format-icons.
-modules bars "$readme" one >/dev/null || { echo "FAIL: the README's waybar modules do not read"; exit 1; }
-modules check-icons "$readme" "$status_program" || fail "the README's format-icons miss phases"
+modules bars "$readme" one >/dev/null || { echo "FAIL: the waybar modules of $readme do not read"; exit 1; }
+modules check-icons "$readme" "$status_program" || fail "the format-icons of $readme miss phases"
 
 wl_setup "$program" "$status_program"
 cp "$here/virtual_pointer.py" "$here/readme_modules.py" "$session_dir/"
