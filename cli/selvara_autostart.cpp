@@ -77,6 +77,18 @@ void PrintHelp() {
 
 std::string Shown(const std::string& text) { return EscapeControls(text, LocaleIsUtf8()); }
 
+// The place's caption as selvara shows it. Its words hold no control
+// character (they are refused before), so a backslash in them stands for
+// itself, as in selvara's box; only what a terminal could still act on (a
+// bidirectional mark, a line separator) is written out, and then the whole
+// caption as Shown writes it, so that its escapes can be read back.
+std::string ShownCaption(const std::string& caption) {
+  std::string doubled;
+  for (const char c : caption) doubled += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  const std::string shown = Shown(caption);
+  return shown == doubled ? caption : shown;
+}
+
 int Fail(int status, const std::string& message) {
   std::cerr << Program << ": " << Shown(message) << "\n";
   if (status == UsageError) std::cerr << "Try '" << Program << " --help' for more information.\n";
@@ -278,7 +290,7 @@ int Run(int argc, char** argv) {
   const std::string caption = PlaceCaption(location.Name, location.Latitude, location.Longitude);
   if (const int status = WriteEntry(folder, AutostartEntryText(TrayProgram, place, caption)); status != 0)
     return status;
-  std::cout << "Selvara starts at your login at " << Shown(caption) << ".\n"
+  std::cout << "Selvara starts at your login at " << ShownCaption(caption) << ".\n"
             << "Entry: " << Shown(folder + "/" + AutostartFileName) << "\n";
   return 0;
 }

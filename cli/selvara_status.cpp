@@ -112,6 +112,27 @@ bool WriteWhole(const std::string& text, std::string* why) {
   return true;
 }
 
+// What a number that does not read is told after its message: the decimal
+// separator of this locale, which coordinates copied from a map (written
+// with a point) may not have, and the same number with it where that reads.
+std::string SeparatorHint(const std::vector<std::string>& place) {
+  const char separator = platform::CurrentRegionalSettings().DecimalSeparator;
+  const char* locale = std::setlocale(LC_NUMERIC, nullptr);
+  std::string hint = std::string("; this locale (") + (locale != nullptr ? locale : "C") +
+                     ") has the decimal separator '" + separator + "'";
+  const char other = separator == '.' ? ',' : '.';
+  for (std::size_t i = place.size() >= 2 ? place.size() - 2 : place.size(); i < place.size(); ++i) {
+    long double value = 0;
+    if (platform::TryStrToFloat(place[i], &value)) continue;
+    std::string swapped = place[i];
+    for (char& c : swapped)
+      if (c == other) c = separator;
+    if (swapped != place[i] && platform::TryStrToFloat(swapped, &value)) hint += ", as in " + swapped;
+    break;
+  }
+  return hint;
+}
+
 int Run(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   platform::LoadRegionalSettings();
@@ -174,7 +195,7 @@ int Run(int argc, char** argv) {
   try {
     location = PlaceFromArguments(place);
   } catch (const platform::EConvertError& e) {
-    return Fail(e.what());
+    return Fail(e.what() + SeparatorHint(place));
   }
   const std::string caption = PlaceCaption(location.Name, location.Latitude, location.Longitude);
   if (!haveAt) at = CurrentUniversalTime();

@@ -61,6 +61,18 @@ dpkg-maintscript-helper rm_conffile /etc/xdg/autostart/selvara.desktop 0.2.0~ se
   list(APPEND SELVARA_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/packaging/${script})
 endforeach()
 
+# The compiler's name and version, which GCC leaves in each program's
+# .comment section, serve no one at run time: the installed programs go
+# without it (after the programs' own install rules, which strip them when
+# CPack asks for it).
+if(CMAKE_OBJCOPY)
+  foreach(program IN ITEMS selvara selvara-status selvara-autostart)
+    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+                  COMMAND_ERROR_IS_FATAL ANY)")
+  endforeach()
+endif()
+
 # The package's files lie under /usr: a tree configured for another prefix
 # makes no package.
 file(WRITE ${PROJECT_BINARY_DIR}/packaging/check_prefix.cmake
@@ -97,11 +109,14 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The shared libraries' packages come from dpkg-shlibdeps; the time-zone
-# database is read at run time, and Qt loads its Wayland platform plugin at
-# run time, so no library names them. Without that plugin a copy started at
-# login on a Wayland-only session finds no desktop and ends.
+# database is read at run time, so no library names it. Qt loads its Wayland
+# platform plugin at run time too, and only a Wayland-only session (no X
+# server) needs it: without it a copy started there finds no desktop and
+# ends. As Debian does for such a plugin it is recommended, which apt
+# installs by default, rather than required.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "tzdata, qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "tzdata")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${SELVARA_CONTROL_EXTRA})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 

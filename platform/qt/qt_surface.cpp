@@ -72,7 +72,15 @@ std::atomic<xcb_connection_t*> XConnection{nullptr};
 // after parts of Qt are already gone, a crash. So the process ends here
 // with one line of its own and status 1; the warning is Qt's announcement
 // of that exit, and is where it ends when it can.
+//
+// On Wayland Qt warns from the thread that reads the compositor's socket and
+// from the main thread alike, so two threads may come here at once: the
+// first writes the line and ends the process, any other waits for that end.
 [[noreturn]] void EndAsDisplayGone(bool displayGone) {
+  static std::atomic_flag ending = ATOMIC_FLAG_INIT;
+  if (ending.test_and_set()) {
+    for (;;) pause();
+  }
   std::fflush(nullptr);
   const char* line = displayGone ? "selvara: the display went away\n"
                                  : "selvara: the desktop toolkit ended the program\n";
@@ -87,15 +95,23 @@ bool XConnectionBroken() {
   return connection != nullptr && xcb_connection_has_error(connection) != 0;
 }
 
+// Qt's announcement that the connection to the display or the compositor
+// is lost, after which it ends the process: "The X11 connection broke (error
+// 1). Did the X11 server die?", "The X11 connection broke: I/O error (code
+// 1)" from Xlib's side, "The Wayland connection broke. Did the Wayland
+// compositor die?" and "The Wayland connection experienced a fatal error:
+// ...".
+bool AnnouncesDisplayGone(const QString& message) {
+  return message.startsWith(QLatin1String("The X11 connection broke")) ||
+         message.startsWith(QLatin1String("The Wayland connection"));
+}
+
 void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  // "The X11 connection broke (error 1). Did the X11 server die?", or
-  // "The X11 connection broke: I/O error (code 1)" from Xlib's side, or
-  // any other complaint once the connection is broken (a failed shared
-  // memory segment, as the server went while Qt was drawing): Qt is on
-  // its way to its exit.
-  if (QtLive && (XConnectionBroken() || (type == QtWarningMsg &&
-                                         message.startsWith(QLatin1String("The X11 connection broke")))))
-    EndAsDisplayGone(true);
+  // That announcement, or any other complaint once the X connection is
+  // broken (a failed shared memory segment, as the server went while Qt was
+  // drawing): Qt is on its way to its exit.
+  const bool announcement = (type == QtWarningMsg || type == QtFatalMsg) && AnnouncesDisplayGone(message);
+  if (QtLive && (XConnectionBroken() || announcement)) EndAsDisplayGone(true);
   if (QtOwnMessages != nullptr) QtOwnMessages(type, context, message);
 }
 
@@ -272,9 +288,13 @@ struct QtSurface::State {
     if (!waiting) Post(InputEvent{InputKind::ExportWanted, window, id});
   }
 
-  // The XEmbed icon shows while no watcher takes the D-Bus item.
+  // The XEmbed icon shows while no watcher takes the D-Bus item, and only on
+  // X11: XEmbed docks X windows, and on Wayland Qt's tray icon would look for
+  // an X tray's window the platform does not have. There the D-Bus item
+  // waits for a watcher alone.
   void ShowTray(Icon& icon) {
-    const bool wanted = icon.Item == nullptr || !icon.Item->Connected() || !icon.Item->WatcherPresent();
+    const bool wanted = (icon.Item == nullptr || !icon.Item->Connected() || !icon.Item->WatcherPresent()) &&
+                        XConnection != nullptr;
     if (!wanted) {
       if (icon.Tray != nullptr) icon.Tray->hide();
       return;

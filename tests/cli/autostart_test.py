@@ -245,8 +245,12 @@ for label, args, want, locale in good:
     if result.returncode != 0:
         fail(f"{label}: status {result.returncode}: {result.stderr.decode(errors='replace')}")
         continue
-    if b"Selvara starts at your login at" not in result.stdout:
-        fail(f"{label}: no word of what was done: {result.stdout!r}")
+    # What was done names the place as selvara shows it (a backslash as it is).
+    place = args[1:] if args[0] == "--" else args
+    report = run(["--json", "--at", "2004-12-21T00:00Z", "--", *place], locale=locale, program=STATUS)
+    said = f"Selvara starts at your login at {json.loads(report.stdout)['location']}.\n".encode()
+    if not result.stdout.startswith(said):
+        fail(f"{label}: it said {result.stdout!r}, want {said!r} first")
     check_entry(label, os.path.join(folder, NAME), want if want is not None else args, locale)
     left = [n for n in os.listdir(folder) if n != NAME]
     if left:

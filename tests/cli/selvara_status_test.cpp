@@ -205,6 +205,37 @@ TEST(SelvaraStatus, BadInputExitsWithTwo) {
   }
 }
 
+// Coordinates copied from a map carry a point: the message names the
+// separator this locale reads, and the number written with it.
+TEST(SelvaraStatus, ANumberThatDoesNotReadNamesTheLocalesSeparator) {
+  const struct {
+    std::vector<std::string> Args;
+    const char* Locale;
+    const char* Message;
+  } cases[] = {
+      {{"Berlin", "52.5", "-13.4"}, "de_DE.UTF-8",
+       "selvara-status: '52.5' is not a valid floating point value; this locale (de_DE.UTF-8) has the decimal "
+       "separator ',', as in 52,5\n"},
+      {{"Berlin", "52,5", "-13.4"}, "de_DE.UTF-8",
+       "selvara-status: '-13.4' is not a valid floating point value; this locale (de_DE.UTF-8) has the decimal "
+       "separator ',', as in -13,4\n"},
+      {{"Home", "59,91", "-10.75"}, "en_US.UTF-8",
+       "selvara-status: '59,91' is not a valid floating point value; this locale (en_US.UTF-8) has the decimal "
+       "separator '.', as in 59.91\n"},
+      {{"Home", "59.91", "east"}, "de_DE.UTF-8",
+       "selvara-status: '59.91' is not a valid floating point value; this locale (de_DE.UTF-8) has the decimal "
+       "separator ',', as in 59,91\n"},
+      {{"Home", "1.2.3", "0"}, "C.UTF-8",
+       "selvara-status: '1.2.3' is not a valid floating point value; this locale (C.UTF-8) has the decimal "
+       "separator '.'\n"},
+  };
+  for (const auto& c : cases) {
+    const Result r = RunStatus(c.Args, "UTC", c.Locale);
+    EXPECT_EQ(r.Status, 2) << c.Message;
+    EXPECT_EQ(r.Err.substr(0, r.Err.find('\n') + 1), c.Message);
+  }
+}
+
 TEST(SelvaraStatus, HelpAndVersion) {
   const Result help = RunStatus({"--help"});
   EXPECT_EQ(help.Status, 0);

@@ -6,7 +6,7 @@
 # waybar draws it, and its exported menu holds the thirteen status lines of
 # selvara-status at the same time, place, zone and locale, read as a bar
 # reads them before it has announced any opening. The custom modules set up
-# exactly as the README gives them (readme_modules.py) show what they must:
+# exactly as docs/status-bars.md gives them (readme_modules.py) show what they must:
 # their pixels are those of a second bar whose modules show, as plain text,
 # selvara-status's "text" in each one's format (with its format-icons entry
 # for "alt"), and waybar logs no error; every "alt" of a lunation has its
@@ -21,7 +21,10 @@
 # that is said, not failed. Screenshots (grim) are kept in ARTIFACTS: the
 # two bars, the open menu, the tray of a waybar started after the program.
 #
-#   sway_waybar_test.sh PATH-TO-selvara PATH-TO-selvara-status README ARTIFACTS
+#   sway_waybar_test.sh PATH-TO-selvara PATH-TO-selvara-status RECIPES ARTIFACTS
+#
+# RECIPES is the page of status-bar recipes (docs/status-bars.md), read as
+# readme_modules.py reads a README.
 #
 # Exit 77 (skipped) without sway, waybar, grim, ImageMagick, dbus-daemon,
 # setpriv or python3-dbus. Runs as the user selvara-wl (made when missing)
@@ -36,10 +39,10 @@ source "$here/wayland_session.sh"
 wl_need_tools grim convert compare identify
 
 modules() { "$python" "$here/readme_modules.py" "$@"; }
-# The README's modules, and every "alt" of a lunation named in their
+# The recipes' modules, and every "alt" of a lunation named in their
 # format-icons.
-modules bars "$readme" one >/dev/null || { echo "FAIL: the README's waybar modules do not read"; exit 1; }
-modules check-icons "$readme" "$status_program" || fail "the README's format-icons miss phases"
+modules bars "$readme" one >/dev/null || { echo "FAIL: the waybar modules of $readme do not read"; exit 1; }
+modules check-icons "$readme" "$status_program" || fail "the format-icons of $readme miss phases"
 
 wl_setup "$program" "$status_program"
 cp "$here/virtual_pointer.py" "$here/readme_modules.py" "$session_dir/"

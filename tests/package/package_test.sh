@@ -64,7 +64,9 @@ depends=$(field Depends)
 echo "Depends: $depends"
 has_dependency() { echo ", $depends," | grep -qE ", $1( \([^)]*\))?,"; }
 has_dependency tzdata || fail "Depends lacks tzdata"
-has_dependency qt6-wayland || fail "Depends lacks qt6-wayland (the desktop on a Wayland-only session)"
+# Qt's Wayland plugin serves Wayland-only sessions alone: recommended.
+has_dependency qt6-wayland && fail "Depends names qt6-wayland, which only a Wayland-only session needs"
+[ "$(field Recommends)" = "qt6-wayland" ] || fail "Recommends is '$(field Recommends)', not qt6-wayland"
 has_dependency libstdc\\+\\+6 || fail "Depends lacks libstdc++6"
 has_dependency libc6 || fail "Depends lacks libc6"
 
@@ -191,12 +193,33 @@ else
   echo "note: the tray program's user guide not checked (no tmux, or a guide is installed on this machine)"
 fi
 
-# The validators, where they are installed.
+# lintian, as pedantic as it gets: every error or warning it gives must be
+# one that docs/packaging.md explains (a table of `tag` rows under "Lintian
+# tags that stay"); the other tags it gives are shown.
+if command -v lintian >/dev/null 2>&1; then
+  explained=$(sed -n '/^## Lintian tags that stay/,/^## /p' "$source_dir/docs/packaging.md" |
+              sed -n 's/^| `\([a-z0-9.+-]*\)` |.*/\1/p')
+  lintian --pedantic --display-info --display-experimental --fail-on none "$deb" >"$scratch/lintian.out" 2>&1 ||
+    fail "lintian could not check the package (status $?)"
+  grep -v 'root privileges is not recommended' "$scratch/lintian.out" | sed 's/^/    lintian: /'
+  while read -r tag; do
+    grep -qxF "$tag" <<<"$explained" || fail "lintian: $tag is not explained in docs/packaging.md"
+  done < <(sed -n 's/^[EW]: selvara[^:]*: \([^ ]*\).*/\1/p' "$scratch/lintian.out" | sort -u)
+  for tag in $explained; do
+    grep -qE "^[EWIPX]: selvara[^:]*: $tag( |\$)" "$scratch/lintian.out" ||
+      fail "docs/packaging.md explains $tag, which lintian no longer gives: take it out"
+  done
+else
+  echo "note: lintian is not installed"
+fi
+
+# The validators, where they are installed: not even a hint (such as more
+# than one main category) on the entries.
 if command -v desktop-file-validate >/dev/null 2>&1; then
   for entry in "$root/usr/share/applications/org.selvara.Selvara.desktop" "$user_entry"; do
     out=$(desktop-file-validate "$entry" 2>&1); rc=$?
     [ -n "$out" ] && echo "$out"
-    { [ $rc -eq 0 ] && ! echo "$out" | grep -qE ': (error|warning):'; } || fail "desktop-file-validate rejects $(basename "$entry")"
+    { [ $rc -eq 0 ] && [ -z "$out" ]; } || fail "desktop-file-validate finds fault with $(basename "$entry")"
   done
 else
   echo "note: desktop-file-validate is not installed"
@@ -208,7 +231,8 @@ if command -v appstreamcli >/dev/null 2>&1; then
 else
   echo "note: appstreamcli is not installed"
 fi
-python3 - "$metainfo" "$version" <<'EOF' || fail "the metainfo does not match the package"
+python3 - "$metainfo" "$version" "$root/usr/share/applications/org.selvara.Selvara.desktop" <<'EOF' ||
+  fail "the metainfo does not match the package"
 import sys, xml.etree.ElementTree as ET
 component = ET.parse(sys.argv[1]).getroot()
 want = sys.argv[2]
@@ -218,6 +242,14 @@ checks = {
     "binaries": sorted(b.text for b in component.iter("binary")) == ["selvara", "selvara-autostart", "selvara-status"],
     "newest release is " + want: component.find("releases/release").get("version") == want,
 }
+# The categories are the desktop entry's, one of them a main category.
+entry = open(sys.argv[3], encoding="utf-8").read()
+desktop = [c for line in entry.splitlines() if line.startswith("Categories=") for c in line[11:].split(";") if c]
+appstream = [c.text for c in component.iter("category")]
+main = {"AudioVideo", "Audio", "Video", "Development", "Education", "Game", "Graphics", "Network", "Office",
+        "Science", "Settings", "System", "Utility"}
+checks["the categories " + str(appstream) + " are the desktop entry's " + str(desktop)] = appstream == desktop
+checks["one main category in " + str(desktop)] = len([c for c in desktop if c in main]) == 1
 for name, ok in checks.items():
     if not ok:
         print("metainfo:", name, "does not hold")
