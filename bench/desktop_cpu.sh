@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
 # The tray on real notification areas, side by side: each program given
 # (the build under test and, to compare, another build such as one of the
 # main branch) runs at the same time on trayer (XEmbed) and on xfce4-panel's
 # Status Tray plugin (status notifier item over D-Bus), each on a private
 # Xvfb display and session bus of its own, beside one session per area with
-# no program (the X server's own floor). After a warm-up every session is
+# no program (the X server's own floor), and on waybar's tray on a headless
+# sway where the machine has sway, waybar and setpriv (as root, run as the
+# user the Wayland tests use). After a warm-up every session is
 # left alone for SECONDS, then the script prints for each:
 #   - CPU: the program's time on a CPU in ms a second, summed over its
 #     threads (/proc/PID/task/*/schedstat);
@@ -36,20 +39,42 @@ tests=$here/../tests
 if [ "${1:-}" = --session ]; then
   # One session: --session AREA SECONDS PROGRAM-OR-"none" OUT-FOLDER
   area=$2 seconds=$3 program=$4 out=$5
-  # shellcheck source=../tests/lib/x_session.sh
-  source "$tests/lib/x_session.sh"
   python=/usr/bin/python3
-  export TZ=UTC LC_ALL=C.UTF-8
-  mkdir -p "$session_dir/home" "$session_dir/config" "$session_dir/data" "$session_dir/cache"
-  chmod 700 "$session_dir/home" "$session_dir/config" "$session_dir/data" "$session_dir/cache"
-  export HOME=$session_dir/home XDG_CONFIG_HOME=$session_dir/config XDG_DATA_HOME=$session_dir/data
-  export XDG_CACHE_HOME=$session_dir/cache XDG_RUNTIME_DIR=$session_dir/runtime NO_AT_BRIDGE=1
-  unset WAYLAND_DISPLAY QT_QPA_PLATFORM SESSION_MANAGER XDG_CURRENT_DESKTOP
-  start_display
-  xvfb_pid=${session_pids[-1]}
-  start_bus
-  dbus-monitor --monitor >"$session_dir/monitor.log" 2>/dev/null &
-  session_pids+=("$!")
+  pid=
+  xvfb_pid=
+  if [ "$area" = waybar ]; then
+    # shellcheck source=../tests/desktop/wayland_session.sh
+    source "$tests/desktop/wayland_session.sh"
+    wl_setup "$program"
+    wl_start_sway
+    wl_start_bus
+    start_as_user "$session_dir/monitor.log" dbus-monitor --monitor
+    wl_write_waybar tray '{"layer": "top", "position": "top", "height": 30, "modules-right": ["tray"]}'
+    wl_start_waybar tray "$session_dir/waybar.log"
+    start_as_user "$session_dir/program.log" "$session_dir/bin/$(basename "$program")"
+    pid=$started_pid
+    wait_until 20 sway_window_shown Location || { echo "FAIL: no Location box"; exit 1; }
+    as_user swaymsg '[title="^Location$"] kill' >/dev/null
+    wait_until 10 sway_window_gone Location || { echo "FAIL: the Location box stayed"; exit 1; }
+    registered() { status_items item "$pid" >/dev/null; }
+    wait_until 15 registered || { echo "FAIL: the item did not register"; exit 1; }
+    on_bus() { as_user "$@"; }
+  else
+    # shellcheck source=../tests/lib/x_session.sh
+    source "$tests/lib/x_session.sh"
+    export TZ=UTC LC_ALL=C.UTF-8
+    mkdir -p "$session_dir/home" "$session_dir/config" "$session_dir/data" "$session_dir/cache"
+    chmod 700 "$session_dir/home" "$session_dir/config" "$session_dir/data" "$session_dir/cache"
+    export HOME=$session_dir/home XDG_CONFIG_HOME=$session_dir/config XDG_DATA_HOME=$session_dir/data
+    export XDG_CACHE_HOME=$session_dir/cache XDG_RUNTIME_DIR=$session_dir/runtime NO_AT_BRIDGE=1
+    unset WAYLAND_DISPLAY QT_QPA_PLATFORM SESSION_MANAGER XDG_CURRENT_DESKTOP
+    start_display
+    xvfb_pid=${session_pids[-1]}
+    start_bus
+    dbus-monitor --monitor >"$session_dir/monitor.log" 2>/dev/null &
+    session_pids+=("$!")
+    on_bus() { "$@"; }
+  fi
   case $area in
     xembed) start_tray_host ;;
     xfce)
@@ -87,8 +112,7 @@ EOF
       for child in $(pgrep -P "$panel_pid"); do session_pids+=("$child"); done
       ;;
   esac
-  pid=
-  if [ "$program" != none ]; then
+  if [ "$program" != none ] && [ "$area" != waybar ]; then
     mkdir -m 700 "$session_dir/program-runtime"
     env SELVARA_SURFACE=desktop XDG_RUNTIME_DIR="$session_dir/program-runtime" "$program" </dev/null \
       >"$session_dir/program.log" 2>&1 &
@@ -120,6 +144,7 @@ EOF
         echo "task ${t##*/}:$name $run $switches"
       done
     fi
+    [ -n "$xvfb_pid" ] || return 0
     run=0
     for t in /proc/"$xvfb_pid"/task/*; do
       read -r ns _ <"$t/schedstat"
@@ -129,7 +154,7 @@ EOF
   }
   counters >"$out/start"
   if [ -n "$pid" ]; then
-    "$python" - "$pid" >"$out/names" <<'PY'
+    on_bus "$python" - "$pid" >"$out/names" <<'PY'
 import sys
 import dbus
 bus = dbus.SessionBus()
@@ -173,12 +198,18 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
+# Waybar on a headless sway too, where the machine has them.
+areas=(xembed xfce)
+if command -v sway >/dev/null 2>&1 && command -v swaymsg >/dev/null 2>&1 && command -v waybar >/dev/null 2>&1 &&
+  command -v setpriv >/dev/null 2>&1; then
+  areas+=(waybar)
+fi
 names=()
 for given in "$@"; do
   name=${given%%=*}
   path=$(realpath "${given#*=}")
   names+=("$name")
-  for area in xembed xfce; do
+  for area in "${areas[@]}"; do
     mkdir -p "$work/$name-$area"
     bash "$0" --session "$area" "$seconds" "$path" "$work/$name-$area" >"$work/$name-$area/log" 2>&1 &
     sessions+=("$!")
@@ -189,7 +220,7 @@ for area in xembed xfce; do
   bash "$0" --session "$area" "$seconds" none "$work/none-$area" >"$work/none-$area/log" 2>&1 &
   sessions+=("$!")
 done
-echo "desktop sessions: ${names[*]} and none, on trayer (XEmbed) and xfce4-panel's Status Tray, $seconds s each"
+echo "desktop sessions: ${names[*]} and none, on ${areas[*]}, $seconds s each"
 failed=0
 for p in "${sessions[@]}"; do wait "$p" || failed=1; done
 sessions=()
@@ -198,21 +229,28 @@ if [ "$failed" -ne 0 ]; then
   exit 1
 fi
 
-# The visible changes over the period of the first program's session on
-# the Status Tray: the status lines second by second.
-read -r _ from_ns < <(grep '^clock' "$work/${names[0]}-xfce/start")
-read -r _ to_ns < <(grep '^clock' "$work/${names[0]}-xfce/end")
-for ((s = from_ns / 1000000000; s <= to_ns / 1000000000; s++)); do
+# The status lines second by second over the periods of all sessions, for
+# the visible changes of each.
+first=
+last=
+for folder in "$work"/*/; do
+  read -r _ from_ns < <(grep '^clock' "$folder/start")
+  read -r _ to_ns < <(grep '^clock' "$folder/end")
+  if [ -z "$first" ] || [ $((from_ns / 1000000000)) -lt "$first" ]; then first=$((from_ns / 1000000000)); fi
+  if [ -z "$last" ] || [ $((to_ns / 1000000000)) -gt "$last" ]; then last=$((to_ns / 1000000000)); fi
+done
+for ((s = first; s <= last + 1; s++)); do
   echo "== $s"
   TZ=UTC LC_ALL=C.UTF-8 "$status_program" --at "$(date -u -d "@$s" +%Y-%m-%dT%H:%M:%SZ)"
 done >"$work/lines"
 
-python3 - "$work" "$seconds" "${names[@]}" <<'PY'
+python3 - "$work" "$seconds" "${areas[*]}" "${names[@]}" <<'PY'
 import re, sys
-work, seconds, names = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+work, seconds, areas, names = sys.argv[1], int(sys.argv[2]), sys.argv[3].split(), sys.argv[4:]
+labels = {"xembed": "XEmbed", "xfce": "Status Tray", "waybar": "waybar"}
 
 def counters(path):
-    tasks, x, clock = {}, 0, 0
+    tasks, x, clock = {}, None, 0
     for line in open(path):
         f = line.split()
         if f[0] == "task":
@@ -223,16 +261,19 @@ def counters(path):
             clock = int(f[1])
     return tasks, x, clock
 
-# Seconds whose lines differ from the second before.
-blocks, block = [], None
+# The lines of each second; a visible change is a second whose lines differ
+# from those of the second before.
+lines, second = {}, None
 for line in open(f"{work}/lines"):
     if line.startswith("== "):
-        block = []
-        blocks.append(block)
+        second = int(line[3:])
+        lines[second] = []
     else:
-        block.append(line)
-visible = sum(1 for a, b in zip(blocks, blocks[1:]) if a != b)
-visible_span = max(len(blocks) - 1, 1)
+        lines[second].append(line)
+def changes_per_hour(start_ns, end_ns):
+    seconds = range(start_ns // 1_000_000_000 + 1, end_ns // 1_000_000_000 + 1)
+    changed = sum(1 for t in seconds if lines.get(t) != lines.get(t - 1))
+    return changed * 3600 / ((end_ns - start_ns) / 1e9), changed
 
 header = re.compile(r"^(signal|method call|method return|error) time=([0-9.]+) sender=(\S+) -> destination=(\S+)")
 def bus_messages(folder, start_ns, end_ns):
@@ -258,15 +299,15 @@ for area in ("xembed", "xfce"):
 
 results = {}
 print()
-print(f"visible changes: {visible} in {visible_span} s = {visible * 3600 / visible_span:.0f} an hour "
-      "(selvara-status --at, second by second)")
+print("visible changes: the seconds whose status lines (selvara-status --at) differ from the second before")
 print(f"X server with the area alone: XEmbed {x_floor['xembed'] / 1e3:.1f} us/s, "
       f"Status Tray {x_floor['xfce'] / 1e3:.1f} us/s (taken off the figures below)")
 print()
 print(f"{'program':10} {'area':12} {'CPU ms/s':>9} {'wake-ups/s':>10} {'X us/s':>7} {'D-Bus/h':>8} {'changes/h':>9}"
       "  wake-ups/s by thread")
 for name in names:
-    for area, label in (("xembed", "XEmbed"), ("xfce", "Status Tray")):
+    for area in areas:
+        label = labels[area]
         folder = f"{work}/{name}-{area}"
         t0, x0, c0 = counters(f"{folder}/start")
         t1, x1, c1 = counters(f"{folder}/end")
@@ -277,24 +318,26 @@ for name in names:
             thread = k.split(":", 1)[1]
             by_thread[thread] = by_thread.get(thread, 0) + (t1[k][1] - t0.get(k, (0, 0))[1]) / period
         wakeups = sum(by_thread.values())
-        x = ((x1 - x0) / period - x_floor[area]) / 1e3
+        x = ((x1 - x0) / period - x_floor[area]) / 1e3 if x0 is not None else None
         bus = bus_messages(folder, c0, c1) * 3600 / period
-        results[(name, area)] = (cpu, wakeups, x, bus)
+        changes, changed = changes_per_hour(c0, c1)
+        results[(name, area)] = (cpu, wakeups, x, bus, changes, bus_messages(folder, c0, c1), changed)
         threads = ", ".join(f"{t} {w:.2f}" for t, w in sorted(by_thread.items(), key=lambda i: -i[1]) if w >= 0.005)
-        print(f"{name:10} {label:12} {cpu:9.3f} {wakeups:10.2f} {x:7.1f} {bus:8.0f} "
-              f"{visible * 3600 / visible_span:9.0f}  {threads}")
+        shown_x = f"{x:7.1f}" if x is not None else f"{'-':>7}"
+        print(f"{name:10} {label:12} {cpu:9.3f} {wakeups:10.2f} {shown_x} {bus:8.0f} "
+              f"{changes:9.0f}  {threads}")
 
 first = names[0]
-cpu_x, _, _, _ = results[(first, "xembed")]
-cpu, wakeups, x, bus = results[(first, "xfce")]
+cpu_x = results[(first, "xembed")][0]
+cpu, wakeups, x, bus, changes, messages, changed = results[(first, "xfce")]
 print()
 print(f"targets for '{first}' on the Status Tray:")
 checks = [
     (f"CPU {cpu:.3f} ms/s <= 1.2 x XEmbed's {cpu_x:.3f} = {1.2 * cpu_x:.3f}", cpu <= 1.2 * cpu_x),
     (f"wake-ups {wakeups:.2f}/s <= 1.3", wakeups <= 1.3),
     (f"X server {x:.1f} us/s <= 10", x <= 10),
-    (f"D-Bus {bus:.0f}/h = visible changes {visible * 3600 / visible_span:.0f}/h",
-     abs(bus - visible * 3600 / visible_span) <= 3600 / visible_span),
+    (f"D-Bus {bus:.0f}/h = visible changes {changes:.0f}/h ({messages} messages, {changed} changes)",
+     messages == changed),
 ]
 for text, met in checks:
     print(f"  {text}: {'met' if met else 'NOT MET'}")
