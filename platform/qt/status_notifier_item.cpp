@@ -199,7 +199,14 @@ const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Propert
 const QString IntrospectableInterface = QStringLiteral("org.freedesktop.DBus.Introspectable");
 const QString PeerInterface = QStringLiteral("org.freedesktop.DBus.Peer");
 
-// The sizes of the icon offered to the area, besides the picture's own.
+// The sizes of the icon offered to the area, besides the picture's own (16),
+// each scaled here as crisp as the 16-pixel drawings allow. Areas choose
+// differently: xfce4-panel's Status Tray and waybar take the largest one
+// alone and scale it to their size; the GNOME extension the smallest at
+// least its size (16 or 32 at a scale of 1 or 2); lxqt-panel and Plasma put
+// them all in one icon and draw the size nearest their panel's (16, 22, 24,
+// 32, 48). Each size is thus the one some area draws; the set is made once
+// per picture and sent only when an area asks for it.
 constexpr int IconSizes[] = {16, 22, 24, 32, 48};
 
 constexpr char CommonIntrospection[] = R"xml(  <interface name="org.freedesktop.DBus.Introspectable">
