@@ -12,8 +12,8 @@
 # Its exported menu, read before any right click, holds the thirteen status
 # lines selvara-status prints for that moment, the commands and a picture
 # with alpha for each entry; read once 1.5 s after the Moon's age turns to
-# its next minute, the texts are the new ones, announced as changed entry
-# properties. About... clicked opens
+# its next minute (the moment selvara-status's lines change), the texts are
+# the new ones, announced as changed entry properties. About... clicked opens
 # its box. When the watcher ends the icon docks by XEmbed again, and a new
 # watcher gets the item registered again. The area asking the item for its
 # own menu pops it up; its primary and secondary actions are a left and a
@@ -74,6 +74,28 @@ more_in_log() { [ "$(count_in_log "$2")" -gt "$1" ]; }
 status_lines_at() {
   local ms=$(($(date +%s%N) / 1000000 - $1))
   "$status_program" --at "$(date -u -d "@$((ms / 1000)).$(printf %03d $((ms % 1000)))" +%Y-%m-%dT%H:%M:%S.%3NZ)"
+}
+
+# The status lines selvara-status prints for the clock's millisecond MS.
+lines_at_ms() {
+  "$status_program" --at "$(date -u -d "@$(($1 / 1000)).$(printf %03d $(($1 % 1000)))" +%Y-%m-%dT%H:%M:%S.%3NZ)"
+}
+# The clock's millisecond at which the status lines next change, within a
+# minute from now: a search by seconds, then by halves.
+next_change_ms() {
+  local low high middle lines t
+  low=$(($(date +%s%N) / 1000000))
+  lines=$(lines_at_ms "$low")
+  for ((t = low + 1000; t <= low + 61000; t += 1000)); do
+    if [ "$(lines_at_ms "$t")" != "$lines" ]; then high=$t; break; fi
+    low=$t
+  done
+  [ -n "${high:-}" ] || return 1
+  while [ $((high - low)) -gt 1 ]; do
+    middle=$(((low + high) / 2))
+    if [ "$(lines_at_ms "$middle")" != "$lines" ]; then high=$middle; else low=$middle; fi
+  done
+  echo "$high"
 }
 
 # The menu as the area reads it, checked against selvara-status around the
@@ -194,16 +216,18 @@ for pair in "activate 513" "secondary-activate 519"; do
 done
 
 # --- The Moon's age turns to its next minute: read once, 1.5 s after the
-# minute turned on the clock (the tray updates once a second) and without
-# announcing an opening, the menu holds the new minute's lines, the very
-# ones selvara-status prints for that moment; the new texts were announced
-# as changed entry properties (the layout stays).
+# lines changed (the tray updates once a second) and without announcing an
+# opening, the menu holds the new minute's lines, the very ones
+# selvara-status prints for that moment; the new texts were announced as
+# changed entry properties (the layout stays). The age counts from the new
+# moon, so its minute turns at a second of the clock of its own: the moment
+# comes from selvara-status, to the millisecond.
 updates=$(count_in_log "	signal	ItemsPropertiesUpdated	$owner\$")
 layouts=$(count_in_log "	signal	LayoutUpdated	$owner\$")
-clock_ms=$(($(date +%s%N) / 1000000))
-to_wait=$((60000 - clock_ms % 60000 + 1500))
-sleep "$(printf '%d.%03d' $((to_wait / 1000)) $((to_wait % 1000)))"
-check_layout "1.5 s after the minute turned over" 1400
+change=$(next_change_ms) || fail "selvara-status's lines do not change within a minute"
+to_wait=$((${change:-0} + 1500 - $(date +%s%N) / 1000000))
+[ "$to_wait" -gt 0 ] && sleep "$(printf '%d.%03d' $((to_wait / 1000)) $((to_wait % 1000)))"
+check_layout "1.5 s after the lines changed" 1400
 cmp -s "$session_dir/layout.first" "$session_dir/layout" && fail "the menu's texts did not change with the minute"
 more_in_log "$updates" "	signal	ItemsPropertiesUpdated	$owner\$" ||
   fail "the new texts were not announced (ItemsPropertiesUpdated)"
