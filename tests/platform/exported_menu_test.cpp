@@ -27,8 +27,14 @@ TEST(ExportedMenu, LabelsTurnTheProgramsMnemonicsIntoUnderscores) {
     const char* Label;
   };
   const Case cases[] = {
-      {"Help", "Help"},         {"&Help", "_Help"},   {"About...", "About..."}, {"a&&b", "a&b"},
-      {"snake_case", "snake__case"}, {"x&", "x"},     {"&&&x", "&_x"},          {"", ""},
+      {"Help", "Help"},
+      {"&Help", "_Help"},
+      {"About...", "About..."},
+      {"a&&b", "a&b"},
+      {"snake_case", "snake__case"},
+      {"x&", "x"},
+      {"&&&x", "&_x"},
+      {"", ""},
       {"Mond 12\u00a0%", "Mond 12\u00a0%"},
   };
   for (const Case& c : cases)
