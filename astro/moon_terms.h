@@ -30,6 +30,7 @@ struct MoonLatitudeTerm {
 
 // Table 47.A, in the published order.
 // Columns: D, M, M', F; SumL in 0.000001 degree, SumR in 0.001 km.
+// clang-format off
 inline constexpr MoonLongitudeDistanceTerm MoonLongitudeDistanceTerms[] = {
     {0,  0,  1,  0, 6288774, -20905355},  // 1
     {2,  0, -1,  0, 1274027,  -3699111},  // 2
@@ -92,10 +93,12 @@ inline constexpr MoonLongitudeDistanceTerm MoonLongitudeDistanceTerms[] = {
     {2,  0,  3,  0,     294,         0},  // 59
     {2,  0, -1, -2,       0,      8752},  // 60
 };
+// clang-format on
 static_assert(std::size(MoonLongitudeDistanceTerms) == 60);
 
 // Table 47.B, in the published order.
 // Columns: D, M, M', F; SumB in 0.000001 degree.
+// clang-format off
 inline constexpr MoonLatitudeTerm MoonLatitudeTerms[] = {
     {0,  0,  0,  1, 5128122},  // 1
     {0,  0,  1,  1,  280602},  // 2
@@ -158,6 +161,7 @@ inline constexpr MoonLatitudeTerm MoonLatitudeTerms[] = {
     {4, -1,  0, -1,     115},  // 59
     {2, -2,  0,  1,     107},  // 60
 };
+// clang-format on
 static_assert(std::size(MoonLatitudeTerms) == 60);
 
 namespace detail {

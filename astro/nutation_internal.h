@@ -30,6 +30,7 @@ struct NutationTerm {
 // nutation (IAU 1980; Astronomical Algorithms, Table 22.A).
 // Columns: D, M, M', F, Omega; S and C in 0.0001 arcsecond, S' and C' in
 // 0.00001 arcsecond per Julian century.
+// clang-format off
 inline constexpr NutationTerm NutationTerms[] = {
     { 0,  0,  0, 0, 1, -171996, -1742, 92025,  89},  // 1
     {-2,  0,  0, 2, 2,  -13187,   -16,  5736, -31},  // 2
@@ -63,6 +64,7 @@ inline constexpr NutationTerm NutationTerms[] = {
     {-2,  2,  0, 2, 2,     -16,     1,     7,   0},  // 30
     { 0,  1,  0, 0, 1,     -15,     0,     9,   0},  // 31
 };
+// clang-format on
 static_assert(std::size(NutationTerms) == 31);
 
 namespace detail {

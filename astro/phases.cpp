@@ -44,6 +44,7 @@ struct PlanetaryTerm {
 
 // Periodic terms of new moon and full moon, sine of the argument (ch. 49).
 // Coefficients in days.
+// clang-format off
 constexpr NewFullTerm NewFullTerms[] = {
     {{0, 1, 0, 0, 0}, -0.40720L, -0.40614L},   // M'
     {{1, 0, 0, 0, 1}, 0.17241L, 0.17302L},     // M
@@ -71,10 +72,12 @@ constexpr NewFullTerm NewFullTerms[] = {
     {{1, 3, 0, 0, 0}, -0.00002L, -0.00002L},   // 3M' + M
     {{0, 4, 0, 0, 0}, 0.00002L, 0.00002L},     // 4M'
 };
+// clang-format on
 static_assert(std::size(NewFullTerms) == 25);
 
 // Periodic terms of the first and last quarter, sine of the argument (ch. 49).
 // Coefficients in days.
+// clang-format off
 constexpr QuarterTerm QuarterTerms[] = {
     {{0, 1, 0, 0, 0}, -0.62801L},   // M'
     {{1, 0, 0, 0, 1}, 0.17172L},    // M
@@ -102,6 +105,7 @@ constexpr QuarterTerm QuarterTerms[] = {
     {{-1, 1, 2, 0, 0}, 0.00002L},   // M' - M + 2F
     {{1, 3, 0, 0, 0}, -0.00002L},   // 3M' + M
 };
+// clang-format on
 static_assert(std::size(QuarterTerms) == 25);
 
 // The quarter correction W: the first row is the constant term, the others
@@ -118,6 +122,7 @@ static_assert(std::size(QuarterCorrectionTerms) == 6);
 
 // Planetary arguments A = a + b k (the first also - 0.009173 T^2) and their
 // sine coefficients (ch. 49). a in degrees, b in degrees per lunation, c in days.
+// clang-format off
 constexpr PlanetaryTerm PlanetaryTerms[] = {
     {299.77L, 0.107408L, 0.000325L},  {251.88L, 0.016321L, 0.000165L},
     {251.83L, 26.651886L, 0.000164L}, {349.42L, 36.412478L, 0.000126L},
@@ -127,6 +132,7 @@ constexpr PlanetaryTerm PlanetaryTerms[] = {
     {291.34L, 1.844379L, 0.000040L},  {161.72L, 24.198154L, 0.000037L},
     {239.56L, 25.513099L, 0.000035L}, {331.55L, 3.592518L, 0.000023L},
 };
+// clang-format on
 static_assert(std::size(PlanetaryTerms) == 14);
 
 static_assert(std::size(NewFullTerms) == detail::PhaseSineCount && std::size(QuarterTerms) == detail::PhaseSineCount &&

@@ -75,6 +75,7 @@ constexpr Extended C5 = -2.75573112601362126593516899592158083E-07L;
 struct QuarterTurnRow {
   Extended CosHigh, CosLow, SinHigh, SinLow;
 };
+// clang-format off
 constexpr QuarterTurnRow Rows[] = {
     {0xfd2f5320e1b79021p-64L, -0xc9644ba0ce10c6abp-129L, 0x977142f255c47436p-66L, 0xbc3e8847ea1c67adp-131L},  // 19/128
     {0xfce1a053e621438bp-64L, 0xdac18edd188b7e15p-129L, 0x9f598962eb365a90p-66L, -0xa665264d1bc1535ep-131L},  // 20/128
@@ -160,6 +161,7 @@ constexpr QuarterTurnRow Rows[] = {
     {0xb5c4c7d4f7dae916p-64L, -0xa70f266169cb6ce6p-129L, 0xb44452709a597529p-64L, 0xb226eca8694b3a22p-133L},  // 100/128
     {0xb45ad4975b1294cbp-64L, -0x8d6cc2fc4dc37566p-130L, 0xb5ae7285bc10cf51p-64L, 0xaea708fd1f16f462p-129L},  // 101/128
 };
+// clang-format on
 static_assert(std::size(Rows) == 83);
 
 // A value rounded to 64 significant bits: m 2^(Exponent - 63) with m's top

@@ -23,7 +23,7 @@ source tests/lib/x_session.sh
 need_tools Xvfb trayer xdotool xwininfo
 
 if [ -z "$build" ]; then
-  build=build-bench
+  build='build-bench'
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSELVARA_BENCH=ON -DSELVARA_TESTS=OFF >/dev/null &&
     cmake --build "$build" -j "$(nproc)" --target bare_tray selvara >/dev/null || exit 1
 fi

@@ -1,4 +1,4 @@
-// Counts the extended-precision sines and cosines of one worded status
+// Counts the extended-precision sines and cosines of one reference status
 // update (ComputeStatus, which keeps nothing) over the benchmark's instants,
 // by wrapping sinl and cosl and the degree functions' SinRad and CosRad at
 // link time (a sinl or cosl that SinRad or CosRad calls is not counted

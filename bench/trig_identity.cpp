@@ -85,8 +85,8 @@ Counts ReportShare(int w, int workers, long total) {
   for (long i = w; i < total / 2; i += workers) {
     const double t = uniform(from, to);
     const selvara::Extended latitude = uniform(-90, 90), longitude = uniform(-180, 180);
-    selvara::StatusSnapshot worded, fast;
-    selvara::ComputeStatus(t, latitude, longitude, &worded);
+    selvara::StatusSnapshot reference, fast;
+    selvara::ComputeStatus(t, latitude, longitude, &reference);
     selvara::KeptResults kept;
     selvara::ComputeStatusFast(t, latitude, longitude, &fast, &kept);
     selvara::ComputeStatusFast(t + 1.0 / 86400, latitude, longitude, &fast, &kept);

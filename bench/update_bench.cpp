@@ -1,4 +1,4 @@
-// Timings of the status update: the worded update (ComputeStatus, which
+// Timings of the status update: the reference update (ComputeStatus, which
 // keeps nothing) beside the fast path (ComputeStatusFast with the results it
 // keeps), over the same instants, and the heaviest parts of the update.
 //
@@ -18,7 +18,7 @@
 //                the lines the tick before left. The fast path runs all
 //                86 400 consecutive seconds of the day through one
 //                KeptResults, as the tray does, so the time is the mean of
-//                a day's ticks, its first (cold) tick included. The worded
+//                a day's ticks, its first (cold) tick included. The reference
 //                update keeps nothing from one tick to the next, so the
 //                cost of its tick does not depend on the tick before: it
 //                runs over a spread sample of the same day's seconds (one
@@ -36,7 +36,7 @@
 //   UpdateStatus the tray's own update call over the ordinary day's ticks.
 //   SinL         one extended-precision sine, the unit of the floor that
 //                scripts/bench works out from the counted sines and
-//                cosines; WholeUpdate is the worded update over the
+//                cosines; WholeUpdate is the reference update over the
 //                instants of bench/instants.h, the update of that floor.
 //   SinRad       the same sines as the degree functions compute them: the
 //                library's bits with a reduction of our own.
@@ -74,9 +74,9 @@ using selvara::bench::Instant;
 using selvara::bench::InstantCount;
 
 constexpr int SecondsPerDay = 86400;
-constexpr int WordedSampleCount = 2000;  // one second in every 43.2 of the day
-constexpr DateTime OrdinaryDay = 45371;  // 2024-03-20
-constexpr DateTime NewMoonDay = 45302;   // 2024-01-11, new moon 11:57 UT
+constexpr int ReferenceSampleCount = 2000;  // one second in every 43.2 of the day
+constexpr DateTime OrdinaryDay = 45371;     // 2024-03-20
+constexpr DateTime NewMoonDay = 45302;      // 2024-01-11, new moon 11:57 UT
 
 DateTime ClockValue = 0;
 
@@ -90,32 +90,32 @@ void Prepare() {
 
 DateTime SecondOfDay(DateTime day, int second) { return day + static_cast<DateTime>(second) / SecondsPerDay; }
 
-// The k-th of the worded update's spread sample of a day's seconds.
-int SampledSecond(int k) { return static_cast<int>((k + 0.5) * SecondsPerDay / WordedSampleCount); }
+// The k-th of the reference update's spread sample of a day's seconds.
+int SampledSecond(int k) { return static_cast<int>((k + 0.5) * SecondsPerDay / ReferenceSampleCount); }
 
 // One tick as the tray's update makes it: the instant from the clock and the
 // zone, the report written over the lines of the tick before.
-void WordedTick(StatusSnapshot* snapshot) {
+void ReferenceTick(StatusSnapshot* snapshot) {
   selvara::ComputeStatus(selvara::CurrentUniversalTime(), selvara::Location.Latitude, selvara::Location.Longitude,
                          snapshot);
 }
 
 void FastTick(StatusSnapshot* snapshot, KeptResults* kept) {
-  selvara::ComputeStatusFast(selvara::CurrentUniversalTime(), selvara::Location.Latitude,
-                             selvara::Location.Longitude, snapshot, kept);
+  selvara::ComputeStatusFast(selvara::CurrentUniversalTime(), selvara::Location.Latitude, selvara::Location.Longitude,
+                             snapshot, kept);
 }
 
 const std::string& Shown(const StatusSnapshot& s) { return s.Lines[selvara::LineIndex(selvara::StatusLine::SunSet)]; }
 
-void TickWorded(benchmark::State& state, DateTime day) {
+void TickReference(benchmark::State& state, DateTime day) {
   Prepare();
   StatusSnapshot snapshot{};
   int k = 0;
   for (auto _ : state) {
     ClockValue = SecondOfDay(day, SampledSecond(k));
-    WordedTick(&snapshot);
+    ReferenceTick(&snapshot);
     benchmark::DoNotOptimize(Shown(snapshot).data());
-    k = (k + 1) % WordedSampleCount;
+    k = (k + 1) % ReferenceSampleCount;
   }
 }
 
@@ -146,13 +146,13 @@ void TrayUpdateStatus(benchmark::State& state) {
 // Midnight UT of the i-th day of bench/instants.h.
 DateTime Midnight(int i) { return std::floor(Instant(i % InstantCount)); }
 
-void ColdWorded(benchmark::State& state) {
+void ColdReference(benchmark::State& state) {
   Prepare();
   StatusSnapshot snapshot{};
   int i = 0;
   for (auto _ : state) {
     ClockValue = Midnight(i++);
-    WordedTick(&snapshot);
+    ReferenceTick(&snapshot);
     benchmark::DoNotOptimize(Shown(snapshot).data());
   }
 }
@@ -220,7 +220,7 @@ void WholeUpdate(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     ClockValue = Instant(i);
-    WordedTick(&snapshot);
+    ReferenceTick(&snapshot);
     benchmark::DoNotOptimize(Shown(snapshot).data());
     i = (i + 1) % InstantCount;
   }
@@ -284,15 +284,26 @@ void SinRad(benchmark::State& state) {
 void RegisterCases(bool smoke) {
   const auto n = [smoke](benchmark::IterationCount full) { return smoke ? 3 : full; };
   using benchmark::RegisterBenchmark;
-  RegisterBenchmark("TickWorded/ordinary", TickWorded, OrdinaryDay)->Iterations(n(WordedSampleCount))->Unit(benchmark::kMicrosecond);
-  RegisterBenchmark("TickFast/ordinary", TickFast, OrdinaryDay)->Iterations(n(SecondsPerDay))->Unit(benchmark::kMicrosecond);
-  RegisterBenchmark("TickWorded/newmoon", TickWorded, NewMoonDay)->Iterations(n(WordedSampleCount))->Unit(benchmark::kMicrosecond);
-  RegisterBenchmark("TickFast/newmoon", TickFast, NewMoonDay)->Iterations(n(SecondsPerDay))->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("TickReference/ordinary", TickReference, OrdinaryDay)
+      ->Iterations(n(ReferenceSampleCount))
+      ->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("TickFast/ordinary", TickFast, OrdinaryDay)
+      ->Iterations(n(SecondsPerDay))
+      ->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("TickReference/newmoon", TickReference, NewMoonDay)
+      ->Iterations(n(ReferenceSampleCount))
+      ->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("TickFast/newmoon", TickFast, NewMoonDay)
+      ->Iterations(n(SecondsPerDay))
+      ->Unit(benchmark::kMicrosecond);
   RegisterBenchmark("UpdateStatus", TrayUpdateStatus)->Iterations(n(SecondsPerDay))->Unit(benchmark::kMicrosecond);
-  RegisterBenchmark("ColdWorded", ColdWorded)->Iterations(n(1000))->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("ColdReference", ColdReference)->Iterations(n(1000))->Unit(benchmark::kMicrosecond);
   RegisterBenchmark("ColdFreshKept", ColdFreshKept)->Iterations(n(1000))->Unit(benchmark::kMicrosecond);
-  RegisterBenchmark("ColdDayChange", ColdDayChange)->Iterations(n(1000))->UseManualTime()->Unit(benchmark::kMicrosecond);
-  RegisterBenchmark("CompanionWorded", Companion<false>)->Iterations(n(1000))->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("ColdDayChange", ColdDayChange)
+      ->Iterations(n(1000))
+      ->UseManualTime()
+      ->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("CompanionReference", Companion<false>)->Iterations(n(1000))->Unit(benchmark::kMicrosecond);
   RegisterBenchmark("CompanionFast", Companion<true>)->Iterations(n(1000))->Unit(benchmark::kMicrosecond);
   RegisterBenchmark("WholeUpdate", WholeUpdate)->Iterations(n(InstantCount))->Unit(benchmark::kMillisecond);
   auto free = [&](const char* name, auto function, benchmark::TimeUnit unit) {

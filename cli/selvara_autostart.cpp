@@ -40,6 +40,7 @@ constexpr int SystemError = 1;
 constexpr int UsageError = 2;
 
 void PrintHelp() {
+  // clang-format off
   std::cout <<
       "Usage: selvara-autostart [--] NAME... LATITUDE LONGITUDE\n"
       "       selvara-autostart --off\n"
@@ -71,6 +72,7 @@ void PrintHelp() {
       "\n"
       "Exit status: 0 on success, 1 when the entry cannot be written or removed, 2 for\n"
       "bad input.\n";
+  // clang-format on
 }
 
 std::string Shown(const std::string& text) { return EscapeControls(text, LocaleIsUtf8()); }

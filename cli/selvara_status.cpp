@@ -1,5 +1,6 @@
 // selvara-status: the tray's thirteen status lines, or the whole report as
-// JSON, for now or a given instant, at the default place or a given one.
+// JSON, for now or a given instant, at the default place or a given one; or
+// the phases of the months ahead as an iCalendar file.
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/calendar.h"
 #include "cli/escaped_text.h"
 #include "cli/iso8601.h"
 #include "cli/report_json.h"
@@ -37,8 +39,10 @@ constexpr int OutputError = 1;
 constexpr int UsageError = 2;
 
 void PrintHelp() {
+  // clang-format off
   std::cout <<
       "Usage: selvara-status [--at INSTANT] [--json] [--pretty] [--] [NAME... LATITUDE LONGITUDE]\n"
+      "       selvara-status --calendar [MONTHS] [--at INSTANT] [--] [NAME... LATITUDE LONGITUDE]\n"
       "\n"
       "Prints the Moon's status lines as the Selvara tray menu shows them: the phase\n"
       "with its illuminated percentage, the Moon's age, this lunation's phases, and\n"
@@ -59,6 +63,13 @@ void PrintHelp() {
       "                as a status bar's custom module)\n"
       "  --pretty      print the same JSON object indented over several lines, for\n"
       "                people (implies --json)\n"
+      "  --calendar [MONTHS]\n"
+      "                print the phases as an iCalendar file (RFC 5545) for a\n"
+      "                calendar program to import: every new moon, first quarter,\n"
+      "                full moon and last quarter from the start of the lunation\n"
+      "                in progress at INSTANT (or now) to MONTHS months after\n"
+      "                INSTANT (default 12, at most 1200), each at the instant the\n"
+      "                lines show for it, in universal time (not with --json)\n"
       "  --help        print this help and exit\n"
       "  --version     print the version and exit\n"
       "  --            end of options: what follows is the place\n"
@@ -67,9 +78,11 @@ void PrintHelp() {
       "  selvara-status\n"
       "  selvara-status Home 59.91 -10.75\n"
       "  selvara-status --at 2004-12-21T00:00Z --json Old Harbour Light 40.71 74.01\n"
+      "  selvara-status --calendar 24 > moon-phases.ics\n"
       "\n"
       "Exit status: 0 on success, 1 when standard output cannot be written, 2 for\n"
       "bad input.\n";
+  // clang-format on
 }
 
 // A message about bad input. It may quote the user's text, so control
@@ -81,11 +94,30 @@ int Fail(const std::string& message) {
   return UsageError;
 }
 
+// Writes text to standard output directly, past the streams' buffers, which
+// hold nothing yet: a calendar is larger than they are, and a write that
+// fails inside a buffer's flush loses its reason. False, with the reason in
+// *why, when a write fails.
+bool WriteWhole(const std::string& text, std::string* why) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *why = n < 0 ? std::strerror(errno) : "nothing written";
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 int Run(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   platform::LoadRegionalSettings();
 
-  bool json = false, pretty = false, haveAt = false;
+  bool json = false, pretty = false, haveAt = false, calendar = false;
+  int months = DefaultCalendarMonths;
   DateTime at = 0;
   std::vector<std::string> place;
   bool options = true;
@@ -114,6 +146,18 @@ int Run(int argc, char** argv) {
       std::string why;
       if (!ParseIsoInstant(value, &at, &why)) return Fail("--at: '" + value + "' is not a valid instant: " + why);
       haveAt = true;
+    } else if (options && (a == "--calendar" || a.rfind("--calendar=", 0) == 0)) {
+      // MONTHS is optional: the next word is taken for it when it looks like
+      // a number, so that a place may follow the option directly.
+      calendar = true;
+      const auto number = [](const char* w) {
+        return (w[0] >= '0' && w[0] <= '9') || ((w[0] == '-' || w[0] == '+') && w[1] >= '0' && w[1] <= '9');
+      };
+      std::string value;
+      const bool given = a != "--calendar" || (i + 1 < argc && number(argv[i + 1]));
+      if (given) value = a == "--calendar" ? argv[++i] : a.substr(11);
+      std::string why;
+      if (given && !ParseCalendarMonths(value, &months, &why)) return Fail("--calendar: '" + value + "': " + why);
     } else if (options && a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9') && a[1] != '.' &&
                a[1] != ',') {
       return Fail("unknown option '" + a + "'");
@@ -121,6 +165,10 @@ int Run(int argc, char** argv) {
       place.push_back(a);
     }
   }
+
+  if (calendar && json)
+    return Fail(std::string("--calendar cannot be used with ") + (pretty ? "--pretty" : "--json") +
+                ": the calendar is iCalendar text, not JSON");
 
   LocationRecord location{};
   try {
@@ -130,6 +178,22 @@ int Run(int argc, char** argv) {
   }
   const std::string caption = PlaceCaption(location.Name, location.Latitude, location.Longitude);
   if (!haveAt) at = CurrentUniversalTime();
+
+  if (calendar) {
+    // DTSTAMP is the instant of the report: the moment the file is made, or
+    // the --at instant, so that a calendar for a given instant is the same
+    // bytes in every run.
+    DateTime end = 0;
+    if (!CalendarEnd(at, months, &end))
+      return Fail("--calendar: " + std::to_string(months) + " months from " + FormatIsoInstant(at) +
+                  " would end after the year 9999");
+    std::string why;
+    if (!WriteWhole(CalendarText(CalendarPhases(at, end), at, caption, SELVARA_VERSION), &why)) {
+      std::cerr << Program << ": error writing to standard output: " << why << "\n";
+      return OutputError;
+    }
+    return 0;
+  }
 
   StatusSnapshot snapshot{};
   KeptResults kept;  // one report: nothing to take over

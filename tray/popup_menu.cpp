@@ -77,8 +77,8 @@ void HandleMenuCommand(HWND window, WORD id) {
       WinHelpA(HWND{}, "Selvara.hlp", HELP_CONTENTS, 0);
       break;
     case AboutCommand: {
-      const std::string text = AboutNotice + "\n\n" + "Location: " + Location.Name + TimeZoneText;
-      MessageBoxA(window, text.c_str(), "About Selvara 2004", MB_OK);
+      const std::string text = AboutNotice + "\n\n" + "Location: " + Location.Caption + TimeZoneText;
+      MessageBoxA(window, text.c_str(), (std::string("About ") + ProgramTitle).c_str(), MB_OK);
       break;
     }
     case ExitCommand:

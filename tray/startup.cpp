@@ -17,11 +17,14 @@ using namespace platform;
 HWND MainWindow{};
 std::string TimeZoneText;
 std::string InitialTip;
-std::string AboutNotice =
-    "Selvara 2004, version " SELVARA_VERSION
-    "\nThe Moon's phase, age, rise and set in the notification area,"
-    "\ncomputed from the formulas of Astronomical Algorithms."
-    "\n(c) The Selvara developers";
+namespace {
+// The About notice after the program's title.
+constexpr const char* AboutAfterTitle = ", version " SELVARA_VERSION
+                                        "\nThe Moon's phase, age, rise and set in the notification area,"
+                                        "\ncomputed from the formulas of Astronomical Algorithms."
+                                        "\n(c) The Selvara developers";
+}  // namespace
+std::string AboutNotice = std::string(ProgramTitle) + AboutAfterTitle;
 
 namespace {
 
@@ -41,6 +44,7 @@ void ReleaseGlobals() {
   InitialTip.clear();
   AboutNotice.clear();
   Location.Name.clear();
+  Location.Caption.clear();
 }
 
 }  // namespace

@@ -6,11 +6,9 @@
 #include <string>
 
 #include "platform/desktop/user32.h"
+#include "report/cycle/program_title.h"
 
 namespace selvara {
-
-// The program's identity: class name and title of its hidden window.
-inline constexpr const char* ProgramTitle = "Selvara 2004";
 
 // The handle of the hidden window; 0 until it is created.
 extern platform::HWND MainWindow;

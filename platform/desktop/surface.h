@@ -55,13 +55,35 @@ struct HelpView {
 // pointer), a number (a handle, flag, size, id or position), or a text.
 using CallValue = std::variant<std::monostate, std::int64_t, std::string>;
 
-// A platform call as it was made: its name, its arguments in order (the
-// fields of a record such as NOTIFYICONDATAA among them, in their order),
-// and what it returned, once it has.
+// How the text trace writes an argument: its value alone, after its name
+// ("size=88"), a text without quotes (a word such as NIM_ADD, or "data"), or
+// after the argument before it and a slash ("extra=0/0").
+enum class ArgForm : std::uint8_t { Plain, Named, Word, AfterSlash };
+
+// One argument of a call by name: the parameter's name, or a field of a
+// record such as NOTIFYICONDATAA.
+struct CallArg {
+  std::string Name;
+  CallValue Value;
+  ArgForm Form = ArgForm::Plain;
+};
+
+// A platform call as it was made: its name, its arguments in order, and what
+// it returned, once it has.
 struct Call {
   std::string Name;
-  std::vector<CallValue> Args;
+  std::vector<CallArg> Args;
   std::optional<CallValue> Result;
+};
+
+// Receives each platform call twice under one number, unique in the run: as
+// it starts (no result yet, unless known before the call was written) and,
+// when the call returns a value, again with its result. A call may make
+// others before it returns.
+class CallRecorder {
+ public:
+  virtual ~CallRecorder() = default;
+  virtual void Record(std::uint64_t number, const Call& call) = 0;
 };
 
 // User input as the surface reports it.
@@ -130,17 +152,9 @@ class Surface {
   // Puts the screen and terminal back; called once before the process ends.
   virtual void Shutdown() {}
 
-  // A surface that keeps a record of every platform call says so here and
-  // receives each call as one line of text.
-  virtual bool Recording() const { return false; }
-  virtual void Record(const std::string& /*call*/) {}
-
-  // A surface that keeps a record of the platform calls as values receives
-  // each call as it starts, with a number of its choice for it, and then the
-  // call's result under that number once it returns (calls that return
-  // nothing get none). A call may make others before it returns.
-  virtual std::size_t RecordCall(const Call& /*call*/) { return 0; }
-  virtual void RecordResult(std::size_t /*call*/, const CallValue& /*result*/) {}
+  // A surface that keeps a record of the platform calls (the scripted one,
+  // for tests) gives its recorder here.
+  virtual CallRecorder* Recorder() { return nullptr; }
 };
 
 // The surface in use; set once at start (tests set their own).

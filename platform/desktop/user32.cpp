@@ -181,8 +181,7 @@ void ExportDueMenus() {
                              [&](const IconRecord& i) { return i.Window == window && i.Id == id; });
     WindowRecord* w = FindWindowRecord(window);
     if (icon == d.Icons.end() || w == nullptr || d.Fatal) continue;
-    Trace("export menu of icon ", id, " of ", window);
-    const CallRecord exported("export menu of icon", {Value(id), Value(window)});
+    const CallRecord exported("ExportMenu", {Param("icon", id), Param("window", window)});
     const UINT callback = icon->CallbackMessage;
     d.Exporting = std::make_pair(window, id);
     w->Procedure(window, callback, id, static_cast<LPARAM>(WM_RBUTTONDOWN));
@@ -290,15 +289,14 @@ HINSTANCE GetModuleHandleA(LPCSTR) { return HINSTANCE{1}; }
 
 WORD RegisterClassA(const WNDCLASSA* windowClass) {
   if (windowClass == nullptr || windowClass->lpszClassName == nullptr) return 0;
-  Trace("RegisterClassA(", Quoted(windowClass->lpszClassName), ", style=", windowClass->style,
-        ", extra=", windowClass->cbClsExtra, "/", windowClass->cbWndExtra, ", icon=", windowClass->hIcon,
-        ", cursor=", windowClass->hCursor, ", background=", windowClass->hbrBackground,
-        ", menu=", Quoted(windowClass->lpszMenuName), ")");
-  const CallRecord call("RegisterClassA", {
-                            Value(windowClass->lpszClassName), Value(windowClass->style),
-                            Value(windowClass->cbClsExtra), Value(windowClass->cbWndExtra),
-                            Value(windowClass->hIcon), Value(windowClass->hCursor),
-                            Value(windowClass->hbrBackground), Value(windowClass->lpszMenuName)});
+  const CallRecord call("RegisterClassA", {Param("className", windowClass->lpszClassName),
+                                           Param("style", windowClass->style, ArgForm::Named),
+                                           Param("extra", windowClass->cbClsExtra, ArgForm::Named),
+                                           Param("windowExtra", windowClass->cbWndExtra, ArgForm::AfterSlash),
+                                           Param("icon", windowClass->hIcon, ArgForm::Named),
+                                           Param("cursor", windowClass->hCursor, ArgForm::Named),
+                                           Param("background", windowClass->hbrBackground, ArgForm::Named),
+                                           Param("menu", windowClass->lpszMenuName, ArgForm::Named)});
   Desktop& d = State();
   const std::string name = windowClass->lpszClassName;
   if (d.Classes.count(name) != 0) return call.Returns(0);
@@ -308,8 +306,7 @@ WORD RegisterClassA(const WNDCLASSA* windowClass) {
 }
 
 HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
-  Trace("FindWindowA(", Quoted(className), ", ", Quoted(windowName), ")");
-  const CallRecord call("FindWindowA", {Value(className), Value(windowName)});
+  const CallRecord call("FindWindowA", {Param("className", className), Param("windowName", windowName)});
   if (className == nullptr) return call.Returns(HWND{});
   for (const auto& [handle, window] : State().Windows) {
     if (window.ClassName == className && (windowName == nullptr || window.Title == windowName)) return call.Returns(HWND{handle});
@@ -321,13 +318,12 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
-  Trace("CreateWindowExA(", exStyle, ", ", Quoted(className), ", ", Quoted(windowName), ", ", style, ", ", x, ", ", y,
-        ", ", width, ", ", height, ", ", parent, ", ", menu, ", ", instance, ", ", param == nullptr ? "null" : "data",
-        ")");
-  const CallRecord call("CreateWindowExA", {
-                            Value(exStyle), Value(className), Value(windowName), Value(style), Value(x), Value(y),
-                            Value(width), Value(height), Value(parent), Value(menu), Value(instance),
-                            Value(param == nullptr ? nullptr : "data")});
+  const CallRecord call("CreateWindowExA",
+                        {Param("exStyle", exStyle), Param("className", className), Param("windowName", windowName),
+                         Param("style", style), Param("x", x), Param("y", y), Param("width", width),
+                         Param("height", height), Param("parent", parent), Param("menu", menu),
+                         Param("instance", instance),
+                         Param("param", param == nullptr ? nullptr : "data", ArgForm::Word)});
   Desktop& d = State();
   if (className == nullptr) return call.Returns(HWND{});
   auto cls = d.Classes.find(className);
@@ -347,8 +343,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 }
 
 BOOL ShowWindow(HWND window, int command) {
-  Trace("ShowWindow(", window, ", ", command, ")");
-  const CallRecord call("ShowWindow", {Value(window), Value(command)});
+  const CallRecord call("ShowWindow", {Param("window", window), Param("command", command)});
   WindowRecord* w = FindWindowRecord(window);
   if (w == nullptr) return call.Returns(FALSE);
   const BOOL wasVisible = w->Visible ? TRUE : FALSE;
@@ -357,8 +352,7 @@ BOOL ShowWindow(HWND window, int command) {
 }
 
 BOOL DestroyWindow(HWND window) {
-  Trace("DestroyWindow(", window, ")");
-  const CallRecord call("DestroyWindow", {Value(window)});
+  const CallRecord call("DestroyWindow", {Param("window", window)});
   Desktop& d = State();
   WindowRecord* w = FindWindowRecord(window);
   if (w == nullptr) return call.Returns(FALSE);
@@ -404,25 +398,22 @@ LRESULT DispatchMessageA(const MSG* message) {
 }
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  Trace("PostMessageA(", window, ", ", message, ", ", wParam, ", ", lParam, ")");
-  const CallRecord call("PostMessageA", {Value(window), Value(message), Value(wParam), Value(lParam)});
+  const CallRecord call("PostMessageA", {Param("window", window), Param("message", message), Param("wParam", wParam),
+                                         Param("lParam", lParam)});
   if (window != HWND{} && FindWindowRecord(window) == nullptr) return call.Returns(FALSE);
   State().Posted.push_back(MSG{window, message, wParam, lParam, static_cast<DWORD>(Ticks()), POINT{0, 0}});
   return call.Returns(TRUE);
 }
 
 void PostQuitMessage(int exitCode) {
-  Trace("PostQuitMessage(", exitCode, ")");
-  const CallRecord call("PostQuitMessage", {Value(exitCode)});
+  const CallRecord call("PostQuitMessage", {Param("exitCode", exitCode)});
   State().QuitPending = true;
   State().QuitCode = exitCode;
 }
 
 std::uintptr_t SetTimer(HWND window, std::uintptr_t id, UINT elapse, void* timerProc) {
-  Trace("SetTimer(", window, ", ", id, ", ", elapse, ", ", timerProc == nullptr ? "null" : "procedure", ")");
-  const CallRecord call("SetTimer", {
-                            Value(window), Value(id), Value(elapse),
-                            Value(timerProc == nullptr ? nullptr : "procedure")});
+  const CallRecord call("SetTimer", {Param("window", window), Param("id", id), Param("elapse", elapse),
+                                     Param("timerProc", timerProc == nullptr ? nullptr : "procedure", ArgForm::Word)});
   if (FindWindowRecord(window) == nullptr || timerProc != nullptr) return call.Returns(0);
   Desktop& d = State();
   const UINT period = std::max<UINT>(elapse, 10);
@@ -438,8 +429,7 @@ std::uintptr_t SetTimer(HWND window, std::uintptr_t id, UINT elapse, void* timer
 }
 
 BOOL KillTimer(HWND window, std::uintptr_t id) {
-  Trace("KillTimer(", window, ", ", id, ")");
-  const CallRecord call("KillTimer", {Value(window), Value(id)});
+  const CallRecord call("KillTimer", {Param("window", window), Param("id", id)});
   Desktop& d = State();
   const auto before = d.Timers.size();
   d.Timers.erase(std::remove_if(d.Timers.begin(), d.Timers.end(),
@@ -452,12 +442,14 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
   if (data == nullptr) return FALSE;
   const char* const action =
       message == NIM_ADD ? "NIM_ADD" : message == NIM_MODIFY ? "NIM_MODIFY" : message == NIM_DELETE ? "NIM_DELETE" : "?";
-  Trace("Shell_NotifyIconA(", action,
-        ", size=", data->cbSize, ", window=", data->hWnd, ", id=", data->uID, ", flags=", data->uFlags,
-        ", callback=", data->uCallbackMessage, ", icon=", data->hIcon, ", tip=\"", TipText(*data), "\")");
-  const CallRecord call("Shell_NotifyIconA", {
-                            Value(action), Value(data->cbSize), Value(data->hWnd), Value(data->uID), Value(data->uFlags),
-                            Value(data->uCallbackMessage), Value(data->hIcon), Value(TipText(*data))});
+  const CallRecord call("Shell_NotifyIconA", {Param("action", action, ArgForm::Word),
+                                              Param("size", data->cbSize, ArgForm::Named),
+                                              Param("window", data->hWnd, ArgForm::Named),
+                                              Param("id", data->uID, ArgForm::Named),
+                                              Param("flags", data->uFlags, ArgForm::Named),
+                                              Param("callback", data->uCallbackMessage, ArgForm::Named),
+                                              Param("icon", data->hIcon, ArgForm::Named),
+                                              Param("tip", TipText(*data), ArgForm::Named)});
   Desktop& d = State();
   Surface* surface = d.TheSurface.get();
   if (surface == nullptr || data->cbSize < sizeof(NOTIFYICONDATAA)) return call.Returns(FALSE);
@@ -493,8 +485,7 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
 }
 
 HICON LoadIconA(HINSTANCE, LPCSTR name) {
-  Trace("LoadIconA(", Quoted(name), ")");
-  const CallRecord call("LoadIconA", {Value(name)});
+  const CallRecord call("LoadIconA", {Param("name", name)});
   if (name == nullptr) return call.Returns(HICON{});
   Desktop& d = State();
   auto it = d.IconsByName.find(name);
@@ -508,8 +499,8 @@ HICON LoadIconA(HINSTANCE, LPCSTR name) {
 }
 
 HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int width, int height, UINT load) {
-  Trace("LoadImageA(", Quoted(name), ", ", type, ", ", width, ", ", height, ", ", load, ")");
-  const CallRecord call("LoadImageA", {Value(name), Value(type), Value(width), Value(height), Value(load)});
+  const CallRecord call("LoadImageA", {Param("name", name), Param("type", type), Param("width", width),
+                                       Param("height", height), Param("load", load)});
   if (name == nullptr || (type != IMAGE_BITMAP && type != IMAGE_ICON)) return call.Returns(0);
   const Picture* picture = FindPicture(name);
   if (picture == nullptr) return call.Returns(0);
@@ -534,16 +525,14 @@ BOOL DeleteObject(HANDLE object) {
 
 HMENU CreatePopupMenu() {
   const HMENU menu{NewHandle()};
-  Trace("CreatePopupMenu() = ", menu);
-  const CallRecord call("CreatePopupMenu", {});
+  const CallRecord call("CreatePopupMenu", {}, Value(menu));
   State().Menus[menu] = MenuRecord{};
   return call.Returns(menu);
 }
 
 BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t id, LPCSTR text) {
-  Trace("AppendMenuA(", menu, ", ", flags, ", ", id, ", ", (flags & MF_SEPARATOR) ? "null" : Quoted(text), ")");
-  const CallRecord call("AppendMenuA", {
-                            Value(menu), Value(flags), Value(id), Value((flags & MF_SEPARATOR) ? nullptr : text)});
+  const CallRecord call("AppendMenuA", {Param("menu", menu), Param("flags", flags), Param("id", id),
+                                        Param("text", (flags & MF_SEPARATOR) ? nullptr : text)});
   auto it = State().Menus.find(menu);
   if (it == State().Menus.end()) return call.Returns(FALSE);
   MenuItem item{flags, static_cast<UINT>(id), std::string()};
@@ -553,8 +542,8 @@ BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t id, LPCSTR text) {
 }
 
 BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition) {
-  Trace("SetMenuDefaultItem(", menu, ", ", item, ", ", byPosition, ")");
-  const CallRecord call("SetMenuDefaultItem", {Value(menu), Value(item), Value(byPosition)});
+  const CallRecord call("SetMenuDefaultItem",
+                        {Param("menu", menu), Param("item", item), Param("byPosition", byPosition)});
   auto it = State().Menus.find(menu);
   if (it == State().Menus.end()) return call.Returns(FALSE);
   if (byPosition) {
@@ -567,9 +556,8 @@ BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition) {
 }
 
 BOOL SetMenuItemBitmaps(HMENU menu, UINT position, UINT flags, HBITMAP unchecked, HBITMAP checked) {
-  Trace("SetMenuItemBitmaps(", menu, ", ", position, ", ", flags, ", ", unchecked, ", ", checked, ")");
-  const CallRecord call("SetMenuItemBitmaps", {
-                            Value(menu), Value(position), Value(flags), Value(unchecked), Value(checked)});
+  const CallRecord call("SetMenuItemBitmaps", {Param("menu", menu), Param("position", position), Param("flags", flags),
+                                               Param("unchecked", unchecked), Param("checked", checked)});
   auto it = State().Menus.find(menu);
   if (it == State().Menus.end()) return call.Returns(FALSE);
   for (MenuItem& item : it->second.Items) {
@@ -583,8 +571,8 @@ BOOL SetMenuItemBitmaps(HMENU menu, UINT position, UINT flags, HBITMAP unchecked
 }
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
-  Trace("TrackPopupMenu(", menu, ", ", flags, ", ", x, ", ", y, ", ", owner, ")");
-  const CallRecord call("TrackPopupMenu", {Value(menu), Value(flags), Value(x), Value(y), Value(owner)});
+  const CallRecord call("TrackPopupMenu", {Param("menu", menu), Param("flags", flags), Param("x", x), Param("y", y),
+                                           Param("owner", owner)});
   Desktop& d = State();
   auto it = d.Menus.find(menu);
   if (it == d.Menus.end() || d.TheSurface == nullptr || (d.MenuOpen && !d.Exporting)) return call.Returns(FALSE);
@@ -615,13 +603,11 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
 }
 
 BOOL DestroyMenu(HMENU menu) {
-  Trace("DestroyMenu(", menu, ")");
-  const CallRecord call("DestroyMenu", {Value(menu)});
+  const CallRecord call("DestroyMenu", {Param("menu", menu)});
   return call.Returns(State().Menus.erase(menu) != 0 ? TRUE : FALSE);
 }
 
 BOOL GetCursorPos(POINT* point) {
-  Trace("GetCursorPos()");
   const CallRecord call("GetCursorPos", {});
   if (point == nullptr || State().TheSurface == nullptr) return call.Returns(FALSE);
   *point = State().Exporting ? POINT{0, 0} : State().TheSurface->CursorPos();
@@ -629,8 +615,7 @@ BOOL GetCursorPos(POINT* point) {
 }
 
 BOOL DrawMenuBar(HWND window) {
-  Trace("DrawMenuBar(", window, ")");
-  const CallRecord call("DrawMenuBar", {Value(window)});
+  const CallRecord call("DrawMenuBar", {Param("window", window)});
   if (FindWindowRecord(window) == nullptr) return call.Returns(FALSE);
   for (IconRecord& icon : State().Icons)
     if (icon.Window == window) icon.ExportDue = true;
@@ -638,14 +623,13 @@ BOOL DrawMenuBar(HWND window) {
 }
 
 BOOL SetForegroundWindow(HWND window) {
-  Trace("SetForegroundWindow(", window, ")");
-  const CallRecord call("SetForegroundWindow", {Value(window)});
+  const CallRecord call("SetForegroundWindow", {Param("window", window)});
   return call.Returns(FindWindowRecord(window) != nullptr ? TRUE : FALSE);
 }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-  Trace("MessageBoxA(", owner, ", ", Quoted(text), ", ", Quoted(caption), ", ", type, ")");
-  const CallRecord call("MessageBoxA", {Value(owner), Value(text), Value(caption), Value(type)});
+  const CallRecord call("MessageBoxA", {Param("owner", owner), Param("text", text), Param("caption", caption),
+                                        Param("type", type)});
   Surface* surface = State().TheSurface.get();
   if (surface == nullptr) return call.Returns(0);
   surface->OpenBox(BoxView{caption != nullptr ? caption : "", text != nullptr ? text : "", (type & MB_ICONERROR) != 0});
@@ -660,8 +644,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 }
 
 BOOL WinHelpA(HWND owner, LPCSTR helpFile, UINT command, std::uintptr_t data) {
-  Trace("WinHelpA(", owner, ", ", Quoted(helpFile), ", ", command, ", ", data, ")");
-  const CallRecord call("WinHelpA", {Value(owner), Value(helpFile), Value(command), Value(data)});
+  const CallRecord call("WinHelpA", {Param("owner", owner), Param("helpFile", helpFile), Param("command", command),
+                                     Param("data", data)});
   Surface* surface = State().TheSurface.get();
   if (surface == nullptr || helpFile == nullptr) return call.Returns(FALSE);
   const HelpView view = FindHelp(helpFile);
@@ -673,8 +657,7 @@ BOOL WinHelpA(HWND owner, LPCSTR helpFile, UINT command, std::uintptr_t data) {
 }
 
 void ExitProcess(UINT exitCode) {
-  Trace("ExitProcess(", exitCode, ")");
-  const CallRecord call("ExitProcess", {Value(exitCode)});
+  const CallRecord call("ExitProcess", {Param("exitCode", exitCode)});
   if (Surface* surface = CurrentSurface()) surface->Shutdown();
   std::fflush(nullptr);
   std::exit(static_cast<int>(exitCode));

@@ -59,9 +59,6 @@ namespace platform {
 
 namespace {
 
-// WM_MBUTTONDOWN, for a middle press on the icon.
-constexpr UINT MiddleButtonDown = 0x0207;
-
 // Whether a QApplication made here is alive and not yet let go by Shutdown,
 // and its X connection (null on Wayland); read by Qt's messages, which may
 // come from a thread of Qt's own.
@@ -293,7 +290,7 @@ struct QtSurface::State {
                            case QSystemTrayIcon::Context: Press(window, id, WM_RBUTTONDOWN); break;
                            case QSystemTrayIcon::Trigger: Press(window, id, WM_LBUTTONDOWN); break;
                            case QSystemTrayIcon::DoubleClick: Press(window, id, WM_LBUTTONDBLCLK); break;
-                           case QSystemTrayIcon::MiddleClick: Press(window, id, MiddleButtonDown); break;
+                           case QSystemTrayIcon::MiddleClick: Press(window, id, WM_MBUTTONDOWN); break;
                            case QSystemTrayIcon::Unknown: break;
                          }
                        });
@@ -325,6 +322,7 @@ struct QtSurface::State {
     if (!Overlays.empty()) Overlays.back().Dialog->setEnabled(false);
     QDialog* shown = dialog.get();
     QObject::connect(shown, &QDialog::finished, &Context, [this, shown](int) {
+      // cppcheck-suppress mismatchingContainers ; two pointers compared, not iterators
       if (Overlays.empty() || Overlays.back().Dialog.get() != shown) {
         // Closed from outside (the window manager) while another one is on
         // top: it stays until its turn comes.

@@ -23,6 +23,8 @@
 #include <set>
 #include <utility>
 
+#include "platform/desktop/user32.h"
+
 namespace platform {
 namespace sni {
 
@@ -478,11 +480,11 @@ struct StatusNotifierItem::State {
     }
     UINT press = 0;
     if (member == QLatin1String("Activate") && point) {
-      press = 0x0201;  // WM_LBUTTONDOWN
+      press = WM_LBUTTONDOWN;
     } else if (member == QLatin1String("SecondaryActivate") && point) {
-      press = 0x0207;  // WM_MBUTTONDOWN
+      press = WM_MBUTTONDOWN;
     } else if (member == QLatin1String("ContextMenu") && point) {
-      press = 0x0204;  // WM_RBUTTONDOWN
+      press = WM_RBUTTONDOWN;
     } else if (member == QLatin1String("Scroll") && args.size() == 2) {
       Reply(call, {});
       return;

@@ -48,7 +48,7 @@ LONG MinutesWest(long offsetSeconds) {
 
 void CopyName(WCHAR (&to)[32], const char* from) {
   std::size_t i = 0;
-  for (; from[i] != '\0' && i < 31; ++i) to[i] = static_cast<unsigned char>(from[i]);
+  for (; i < 31 && from[i] != '\0'; ++i) to[i] = static_cast<unsigned char>(from[i]);
   for (; i < 32; ++i) to[i] = 0;
 }
 

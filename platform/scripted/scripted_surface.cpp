@@ -1,10 +1,13 @@
 #include "platform/scripted/scripted_surface.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <map>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/desktop/trace.h"
 
 namespace platform {
 
@@ -15,47 +18,43 @@ CallValue Number(std::int64_t n) { return CallValue{n}; }
 CallValue Text(std::string text) { return CallValue{std::move(text)}; }
 
 // What the surface shows of an icon: window, id, picture (or none), tip.
-std::vector<CallValue> IconArgs(const IconState& icon) {
-  return {Number(icon.Window), Number(icon.Id), OrNone(icon.Image), Text(icon.Tip)};
+std::vector<CallArg> IconArgs(const IconState& icon) {
+  return {{"window", Number(icon.Window)}, {"id", Number(icon.Id)}, {"image", OrNone(icon.Image)},
+          {"tip", Text(icon.Tip)}};
 }
 
-nlohmann::json ToJson(const CallValue& value) {
-  if (const auto* n = std::get_if<std::int64_t>(&value)) return *n;
-  if (const auto* t = std::get_if<std::string>(&value)) return *t;
-  return nullptr;
-}
-
-CallValue FromJson(const nlohmann::json& value) {
+CallValue FromJson(const nlohmann::ordered_json& value) {
   if (value.is_number_integer()) return CallValue{value.get<std::int64_t>()};
   if (value.is_string()) return CallValue{value.get<std::string>()};
   return CallValue{};
 }
 
-std::string Show(const CallValue& value) {
-  if (const auto* n = std::get_if<std::int64_t>(&value)) return std::to_string(*n);
-  if (const auto* t = std::get_if<std::string>(&value)) {
-    std::string text = "\"";
-    for (char c : *t) text += c == '\n' ? std::string("\\n") : std::string(1, c);
-    return text + "\"";
-  }
-  return "null";
-}
-
 }  // namespace
 
 bool Matches(const Call& call, std::string_view name, const std::vector<Arg>& args) {
-  if (call.Name != name || call.Args.size() < args.size()) return false;
-  for (std::size_t i = 0; i < args.size(); ++i)
-    if (!args[i].Matches(call.Args[i])) return false;
+  if (call.Name != name) return false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (!args[i].Name().empty()) {
+      const auto it = std::find_if(call.Args.begin(), call.Args.end(),
+                                   [&](const CallArg& a) { return a.Name == args[i].Name(); });
+      if (it == call.Args.end() || !args[i].Matches(it->Value)) return false;
+    } else if (i >= call.Args.size() || !args[i].Matches(call.Args[i].Value)) {
+      return false;
+    }
+  }
   return true;
 }
 
+CallValue ArgOf(const Call& call, std::string_view name) {
+  for (const CallArg& arg : call.Args)
+    if (arg.Name == name) return arg.Value;
+  return CallValue{};
+}
+
 std::string Describe(const Recorded& entry) {
-  std::string text = std::to_string(entry.AtMs) + " " + entry.Name + "(";
-  for (std::size_t i = 0; i < entry.Args.size(); ++i) text += (i > 0 ? ", " : "") + Show(entry.Args[i]);
-  text += ")";
-  if (entry.Result) text += " = " + Show(*entry.Result);
-  return text;
+  std::string text = CallText(entry);
+  for (std::size_t i = 0; (i = text.find('\n', i)) != std::string::npos; i += 2) text.replace(i, 1, "\\n");
+  return std::to_string(entry.AtMs) + " " + text;
 }
 
 std::int64_t NumberOf(const CallValue& value) {
@@ -68,30 +67,33 @@ std::string TextOf(const CallValue& value) {
   return t != nullptr ? *t : std::string();
 }
 
-// One JSON object a line: {"at": ms, "name": ..., "args": [...], "result": ...}.
 bool WriteRecord(const std::vector<Recorded>& record, const std::string& path) {
   std::ofstream out(path);
-  for (const Recorded& entry : record) {
-    nlohmann::json line = {{"at", entry.AtMs}, {"name", entry.Name}, {"args", nlohmann::json::array()}};
-    for (const CallValue& value : entry.Args) line["args"].push_back(ToJson(value));
-    if (entry.Result) line["result"] = ToJson(*entry.Result);
-    out << line.dump() << "\n";
-  }
+  for (std::size_t i = 0; i < record.size(); ++i) out << CallJson(record[i].AtMs, i, record[i]) << "\n";
   return static_cast<bool>(out);
 }
 
 std::vector<Recorded> ReadRecord(const std::string& path) {
   std::vector<Recorded> record;
+  std::map<std::int64_t, std::size_t> entryOfCall;
   std::ifstream in(path);
   for (std::string text; std::getline(in, text);) {
-    const nlohmann::json line = nlohmann::json::parse(text, nullptr, false);
+    const auto line = nlohmann::ordered_json::parse(text, nullptr, false);
     if (line.is_discarded() || !line.is_object()) continue;
+    const std::int64_t number = line.value("call", std::int64_t{-1});
+    if (!line.contains("name")) {
+      // The result of a call that returned after others were written.
+      const auto it = entryOfCall.find(number);
+      if (it != entryOfCall.end() && line.contains("result")) record[it->second].Result = FromJson(line["result"]);
+      continue;
+    }
     Recorded entry;
     entry.AtMs = line.value("at", std::uint64_t{0});
     entry.Name = line.value("name", std::string());
-    if (line.contains("args") && line["args"].is_array())
-      for (const nlohmann::json& value : line["args"]) entry.Args.push_back(FromJson(value));
+    if (line.contains("args") && line["args"].is_object())
+      for (const auto& [name, value] : line["args"].items()) entry.Args.push_back(CallArg{name, FromJson(value)});
     if (line.contains("result")) entry.Result = FromJson(line["result"]);
+    entryOfCall[number] = record.size();
     record.push_back(std::move(entry));
   }
   return record;
@@ -137,8 +139,12 @@ std::size_t ScriptedSurface::Enter(Call entry) {
   return calls_.size() - 1;
 }
 
-void ScriptedSurface::RecordResult(std::size_t call, const CallValue& result) {
-  if (call < calls_.size()) calls_[call].Result = result;
+void ScriptedSurface::Record(std::uint64_t number, const Call& call) {
+  const auto it = entryOfCall_.find(number);
+  if (it != entryOfCall_.end())
+    calls_[it->second].Result = call.Result;
+  else
+    entryOfCall_[number] = Enter(call);
 }
 
 bool ScriptedSurface::Ready(const Step& step) const {
@@ -164,12 +170,12 @@ bool ScriptedSurface::Fire(const Step& step, InputEvent* event) {
         return false;
       }
       const UINT message = step.What == Action::RightButtonOnIcon ? WM_RBUTTONDOWN : step.Message;
-      Enter(Call{"user.Mouse", {Number(message)}, {}});
+      Enter(Call{"user.Mouse", {{"message", Number(message)}}, {}});
       *event = InputEvent{InputKind::IconMouse, icons_.front().Window, icons_.front().Id, message, 0};
       return true;
     }
     case Action::ChooseMenuEntry:
-      Enter(Call{"user.ChooseMenuEntry", {Number(step.Id)}, {}});
+      Enter(Call{"user.ChooseMenuEntry", {{"id", Number(step.Id)}}, {}});
       *event = InputEvent{InputKind::MenuChosen, HWND{}, 0, 0, step.Id};
       return true;
     case Action::CancelMenu:
@@ -222,7 +228,7 @@ bool ScriptedSurface::WaitForInput(std::uint64_t timeoutMs, InputEvent* event) {
       // fault of the test, not a reason to hang.
       if (!overlays_.empty()) {
         const std::string kind = overlays_.back().Kind;
-        Enter(Call{"script.Closes", {Text(kind)}, {}});
+        Enter(Call{"script.Closes", {{"kind", Text(kind)}}, {}});
         *event = InputEvent{kind == "menu" ? InputKind::MenuCancelled
                                            : kind == "box" ? InputKind::BoxClosed : InputKind::HelpClosed};
         return true;
@@ -261,7 +267,8 @@ bool ScriptedSurface::ModifyIcon(const IconState& icon) {
 }
 
 bool ScriptedSurface::DeleteIcon(HWND window, UINT id) {
-  const std::size_t call = Enter(Call{"surface.DeleteIcon", {Number(window), Number(id)}, Number(0)});
+  const std::size_t call =
+      Enter(Call{"surface.DeleteIcon", {{"window", Number(window)}, {"id", Number(id)}}, Number(0)});
   for (auto it = icons_.begin(); it != icons_.end(); ++it) {
     if (it->Window == window && it->Id == id) {
       icons_.erase(it);
@@ -277,12 +284,17 @@ void ScriptedSurface::OpenMenu(const MenuView& menu) {
   // their order: id, text, picture (or none), whether it is the default; a
   // separator has none of these.
   const auto count = static_cast<std::int64_t>(menu.Entries.size());
-  Enter(Call{"surface.OpenMenu", {Number(menu.At.x), Number(menu.At.y), Number(count)}, {}});
+  Enter(Call{"surface.OpenMenu", {{"x", Number(menu.At.x)}, {"y", Number(menu.At.y)}, {"entries", Number(count)}}, {}});
   for (const MenuEntryView& e : menu.Entries) {
     if (e.Separator)
       Enter(Call{"surface.MenuSeparator", {}, {}});
     else
-      Enter(Call{"surface.MenuEntry", {Number(e.Id), Text(e.Text), OrNone(e.Bitmap), Number(e.Default)}, {}});
+      Enter(Call{"surface.MenuEntry",
+                 {{"id", Number(e.Id)},
+                  {"text", Text(e.Text)},
+                  {"bitmap", OrNone(e.Bitmap)},
+                  {"default", Number(e.Default)}},
+                 {}});
   }
   overlays_.push_back(Overlay{"menu", ""});
 }
@@ -293,7 +305,9 @@ void ScriptedSurface::CloseMenu() {
 }
 
 void ScriptedSurface::OpenBox(const BoxView& box) {
-  Enter(Call{"surface.OpenBox", {Text(box.Caption), Text(box.Text), Number(box.ErrorIcon)}, {}});
+  Enter(Call{"surface.OpenBox",
+             {{"caption", Text(box.Caption)}, {"text", Text(box.Text)}, {"errorIcon", Number(box.ErrorIcon)}},
+             {}});
   overlays_.push_back(Overlay{"box", box.Caption});
 }
 
@@ -305,7 +319,9 @@ void ScriptedSurface::CloseBox() {
 void ScriptedSurface::OpenHelp(const HelpView& help) {
   // The name asked for, whether it was found, and its first line.
   const std::string firstLine = help.Text.substr(0, help.Text.find('\n'));
-  Enter(Call{"surface.OpenHelp", {Text(help.File), Number(help.Found), Text(firstLine)}, {}});
+  Enter(Call{"surface.OpenHelp",
+             {{"file", Text(help.File)}, {"found", Number(help.Found)}, {"firstLine", Text(firstLine)}},
+             {}});
   overlays_.push_back(Overlay{"help", help.File});
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,9 +26,13 @@ struct Recorded : Call {
   std::uint64_t AtMs = 0;
 };
 
-// A pattern for one argument or result: a value it must equal, or any value.
+// A pattern for one argument or result: a value it must equal, or any value;
+// for an argument, either the one at its place in the list or, when the
+// pattern has a name ({"message", WM_COMMAND}), the call's argument of that
+// name.
 class Arg {
  public:
+  Arg(const char* name, const Arg& value) : name_(name), value_(value.value_) {}
   Arg(const char* text) : value_(CallValue{std::string(text)}) {}
   Arg(std::string text) : value_(CallValue{std::move(text)}) {}
   Arg(std::nullptr_t) : value_(CallValue{}) {}
@@ -36,25 +41,34 @@ class Arg {
   Arg(T number) : value_(CallValue{static_cast<std::int64_t>(number)}) {}
   static Arg Any() { return Arg(); }
   bool Matches(const CallValue& value) const { return !value_ || *value_ == value; }
+  const std::string& Name() const { return name_; }
 
  private:
   Arg() = default;
+  std::string name_;
   std::optional<CallValue> value_;
 };
 
-// True when the entry has that name and its first arguments match args.
+// True when the entry has that name and its arguments match args: each
+// pattern without a name the argument at its place, each named one the
+// argument of its name.
 bool Matches(const Call& call, std::string_view name, const std::vector<Arg>& args = {});
-// An entry for a reader: "<ms> Name(arg, ...) = result".
+// The call's argument of that name, or none when it has no such argument.
+CallValue ArgOf(const Call& call, std::string_view name);
+// An entry for a reader: "<ms> Name(arg, ...) = result", as the trace
+// writes it.
 std::string Describe(const Recorded& entry);
 // The number or text of a value; 0 or "" for a value of another kind.
 std::int64_t NumberOf(const CallValue& value);
 std::string TextOf(const CallValue& value);
 
-// The record written to a file, one entry a line, and read back.
+// The record written to a file, one entry a line as JSON (the form of the
+// SELVARA_RECORD file, each entry with its result), and read back (a line
+// that gives only a call's result completes the entry of its number).
 bool WriteRecord(const std::vector<Recorded>& record, const std::string& path);
 std::vector<Recorded> ReadRecord(const std::string& path);
 
-class ScriptedSurface : public Surface {
+class ScriptedSurface : public Surface, public CallRecorder {
  public:
   // What the user does.
   enum class Action : std::uint8_t {
@@ -112,9 +126,11 @@ class ScriptedSurface : public Surface {
   void CloseHelp() override;
   POINT CursorPos() override { return POINT{640, 700}; }
   void Shutdown() override;
-  bool Recording() const override { return true; }
-  std::size_t RecordCall(const Call& call) override { return Enter(call); }
-  void RecordResult(std::size_t call, const CallValue& result) override;
+  CallRecorder* Recorder() override { return this; }
+
+  // CallRecorder: every platform call enters the record as it starts; its
+  // result completes the entry.
+  void Record(std::uint64_t number, const Call& call) override;
 
   // Where Shutdown writes the record (WriteRecord), when set.
   std::string LogPath;
@@ -133,6 +149,7 @@ class ScriptedSurface : public Surface {
 
   std::vector<Step> steps_;
   std::vector<Recorded> calls_;
+  std::map<std::uint64_t, std::size_t> entryOfCall_;  // a platform call's number: its entry
   std::vector<IconState> icons_;
   std::vector<Overlay> overlays_;
   std::uint64_t now_ = 0;

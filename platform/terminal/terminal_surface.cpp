@@ -185,7 +185,7 @@ std::unique_ptr<TerminalSurface> TerminalSurface::Start() {
 
 TerminalSurface::TerminalSurface(std::unique_ptr<Screen> screen) : screen_(std::move(screen)) {}
 
-TerminalSurface::~TerminalSurface() { Shutdown(); }
+TerminalSurface::~TerminalSurface() { TerminalSurface::Shutdown(); }
 
 void TerminalSurface::Shutdown() {
   Screen& s = *screen_;

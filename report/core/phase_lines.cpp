@@ -42,17 +42,23 @@ void WritePhaseNameLine(std::string* lines, PhaseReport* report) {
       PhaseName(report->Percent, report->Waxing) + platform::IntToStr(report->Percent) + "% ";
 }
 
+DateTime LunationNewMoon(DateTime now) { return PreviousPhase(NewMoon, now); }
+
+DateTime LunationPhase(PhaseKind kind, DateTime lunationNewMoon) { return NextPhase(kind, lunationNewMoon); }
+
+DateTime FollowingNewMoon(DateTime now) { return NextPhase(NewMoon, now); }
+
 void WritePhaseLines(DateTime now, std::string* lines, PhaseReport* report) {
   report->Now = now;
-  report->LastNewMoon = PreviousPhase(NewMoon, now);
+  report->LastNewMoon = LunationNewMoon(now);
   lines[LineIndex(StatusLine::LastNewMoon)] = "Last new moon: " + FormatLocalDateTime(report->LastNewMoon);
-  report->FirstQuarter = NextPhase(FirstQuarter, report->LastNewMoon);
+  report->FirstQuarter = LunationPhase(FirstQuarter, report->LastNewMoon);
   lines[LineIndex(StatusLine::ThisFirstQuarter)] = "First quarter:       " + FormatLocalDateTime(report->FirstQuarter);
-  report->FullMoon = NextPhase(FullMoon, report->LastNewMoon);
+  report->FullMoon = LunationPhase(FullMoon, report->LastNewMoon);
   lines[LineIndex(StatusLine::ThisFullMoon)] = "Full moon:          " + FormatLocalDateTime(report->FullMoon);
-  report->LastQuarter = NextPhase(LastQuarter, report->LastNewMoon);
+  report->LastQuarter = LunationPhase(LastQuarter, report->LastNewMoon);
   lines[LineIndex(StatusLine::ThisLastQuarter)] = "Last quarter:       " + FormatLocalDateTime(report->LastQuarter);
-  report->NextNewMoon = NextPhase(NewMoon, now);
+  report->NextNewMoon = FollowingNewMoon(now);
   lines[LineIndex(StatusLine::NextNewMoon)] = "New new moon: " + FormatLocalDateTime(report->NextNewMoon);
 
   report->Age = MoonAge(now);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "astro/numeric.h"
+#include "astro/phases.h"
 
 namespace selvara {
 
@@ -30,6 +31,16 @@ struct PhaseReport {
   std::int32_t Percent;
   bool Waxing;
 };
+
+// The searches behind the lines of the phase instants, each used by
+// WritePhaseLines and by whatever lists the phases as those lines show them:
+// the lunation in progress at now begins at LunationNewMoon(now); its first
+// quarter, full moon and last quarter are LunationPhase of that new moon;
+// the next new moon is FollowingNewMoon(now), the same instant that begins
+// the next lunation. now and every instant are universal time.
+DateTime LunationNewMoon(DateTime now);
+DateTime LunationPhase(PhaseKind kind, DateTime lunationNewMoon);
+DateTime FollowingNewMoon(DateTime now);
 
 // Writes the lines of the phase instants (StatusLine::LastNewMoon to
 // NextNewMoon), then the Age line, then the Phase line, in that order, for

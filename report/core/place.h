@@ -15,7 +15,8 @@ namespace selvara {
 struct LocationRecord {
   Extended Latitude;
   Extended Longitude;
-  std::string Name;  // the place's name, or its caption where a caller keeps that
+  std::string Name;          // the place's name alone
+  std::string Caption = {};  // its one-line caption (PlaceCaption), where a caller keeps that
 };
 
 inline constexpr Extended DefaultLatitude = 55.03L;

@@ -3,6 +3,7 @@
 #include "platform/desktop/user32.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/numbers.h"
+#include "report/cycle/program_title.h"
 
 namespace selvara {
 
@@ -15,12 +16,12 @@ void LoadLocation() {
   try {
     if (arguments.size() >= 3) place = PlaceFromArguments(arguments);
   } catch (const platform::EConvertError& e) {
-    platform::MessageBoxA(platform::HWND{}, e.what(), "Selvara 2004", platform::MB_OK);
+    platform::MessageBoxA(platform::HWND{}, e.what(), ProgramTitle, platform::MB_OK);
     platform::ExitProcess(0);
   }
-  place.Name = PlaceCaption(place.Name, place.Latitude, place.Longitude);
+  place.Caption = PlaceCaption(place.Name, place.Latitude, place.Longitude);
   Location = place;
-  platform::MessageBoxA(platform::HWND{}, Location.Name.c_str(), "Location", platform::MB_OK);
+  platform::MessageBoxA(platform::HWND{}, Location.Caption.c_str(), "Location", platform::MB_OK);
 }
 
 }  // namespace selvara

@@ -6,14 +6,14 @@
 
 namespace selvara {
 
-// The observer's place for the whole run; written only by LoadLocation, whose
-// Name is then the place's caption.
+// The observer's place for the whole run; written only by LoadLocation, which
+// also sets its Caption.
 extern LocationRecord Location;
 
-// Reads the program's arguments, fills Location (Name becomes the caption)
-// and shows the caption in the "Location" box; returns when the user has
+// Reads the program's arguments, fills Location with the place and its
+// caption and shows the caption in the "Location" box; returns when the user has
 // closed it. On a bad number it shows the conversion's message in a box
-// titled "Selvara 2004" and ends the program with exit code 0.
+// titled with the program's title and ends the program with exit code 0.
 void LoadLocation();
 
 }  // namespace selvara

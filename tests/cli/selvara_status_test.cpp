@@ -185,6 +185,17 @@ TEST(SelvaraStatus, BadInputExitsWithTwo) {
       {{"--pretty", "--at", "2004-12-21"}, "is not a valid instant"},
       {{"--at", "2004-12-21T00:00+25:00"}, "offset from universal time is out of range"},
       {{"--at", "2004-12-21T00:00Zjunk"}, "is not a valid instant"},
+      {{"--calendar", "0"}, "--calendar: '0': MONTHS must be a whole number from 1 to 1200"},
+      {{"--calendar", "1201"}, "'1201': MONTHS must be a whole number from 1 to 1200"},
+      {{"--calendar", "-3"}, "'-3': MONTHS must be a whole number from 1 to 1200"},
+      {{"--calendar", "1.5"}, "'1.5': MONTHS must be a whole number from 1 to 1200"},
+      {{"--calendar=twelve"}, "'twelve': MONTHS must be a whole number from 1 to 1200"},
+      {{"--calendar="}, "'': MONTHS must be a whole number from 1 to 1200"},
+      {{"--json", "--calendar"}, "--calendar cannot be used with --json: the calendar is iCalendar text"},
+      {{"--calendar", "3", "--pretty"}, "--calendar cannot be used with --pretty"},
+      {{"--calendar", "24", "--at", "9998-06-01T00:00Z"},
+       "24 months from 9998-06-01T00:00:00.000Z would end after the year 9999"},
+      {{"--calendar", "Home", "59.91", "east"}, "'east' is not a valid floating point value"},
   };
   for (const auto& c : cases) {
     const Result r = RunStatus(c.Args);
@@ -199,6 +210,8 @@ TEST(SelvaraStatus, HelpAndVersion) {
   EXPECT_EQ(help.Status, 0);
   EXPECT_EQ(help.Out.rfind("Usage: selvara-status [--at INSTANT] [--json] [--pretty] [--] [NAME... LATITUDE LONGITUDE]\n", 0),
             0u);
+  EXPECT_NE(help.Out.find("\n       selvara-status --calendar [MONTHS] [--at INSTANT] [--] [NAME... LATITUDE LONGITUDE]\n"),
+            std::string::npos);
   const Result version = RunStatus({"--version"});
   EXPECT_EQ(version.Status, 0);
   EXPECT_EQ(version.Out.rfind("selvara-status ", 0), 0u);
@@ -324,7 +337,7 @@ TEST(SelvaraStatus, MessagesEscapeTheUsersText) {
 TEST(SelvaraStatus, AWriteErrorIsReported) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   const std::vector<std::string> printing[] = {
-      {"--at", "2004-12-21T00:00Z"}, {"--json"}, {"--pretty"}, {"--help"}, {"--version"}};
+      {"--at", "2004-12-21T00:00Z"}, {"--json"}, {"--pretty"}, {"--help"}, {"--version"}, {"--calendar", "120"}};
   for (const auto& args : printing) {
     const Result full = RunStatus(args, "UTC", "C.UTF-8", {"/dev/full"});
     EXPECT_EQ(full.Status, 1) << args[0];

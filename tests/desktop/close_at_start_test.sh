@@ -21,13 +21,13 @@ start_bus
 close_at_box() {
   local name=$1 signal=$2 title=$3
   shift 3
-  local trace=$session_dir/$name.trace log=$session_dir/$name.log
-  env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM SELVARA_SURFACE=desktop SELVARA_TRACE="$trace" \
+  local record=$session_dir/$name.calls log=$session_dir/$name.log
+  env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM SELVARA_SURFACE=desktop SELVARA_RECORD="$record" \
     XDG_RUNTIME_DIR="$session_dir/runtime" "$program" "$@" </dev/null >"$log" 2>&1 &
   local pid=$!
   session_pids+=("$pid")
-  # This program's box: its call in the trace, then the window on the screen.
-  if ! wait_until 15 grep -qF "\"$title\", 0)" "$trace" 2>/dev/null || ! wait_until 5 window_shown "^$title\$"; then
+  # This program's box: its call in the record, then the window on the screen.
+  if ! wait_until 15 calls has MessageBoxA "caption=$title" || ! wait_until 5 window_shown "^$title\$"; then
     fail "$name: no '$title' box"
     sed 's/^/    | /' "$log"
     return
@@ -38,8 +38,8 @@ close_at_box() {
     return
   fi
   [ "$exit_status" -eq 0 ] || fail "$name: ended with status $exit_status, want 0"
-  grep -q 'ExitProcess(0)' "$trace" || fail "$name: the program did not end through its own exit"
-  grep -qE 'CreateWindowExA|Shell_NotifyIconA' "$trace" && fail "$name: a window or an icon was made after the close request"
+  calls has ExitProcess exitCode=0 || fail "$name: the program did not end through its own exit"
+  calls has "CreateWindowExA|Shell_NotifyIconA" && fail "$name: a window or an icon was made after the close request"
   wait_until 5 window_hidden "^$title\$" || fail "$name: the '$title' box stayed on the screen"
 }
 

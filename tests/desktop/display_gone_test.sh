@@ -55,12 +55,12 @@ end_display() {
 # CASE (location, idle, menu, sni-menu), the server ended by SIGNAL.
 round() {
   local case=$1 signal=$2 name="$1-$2-$3"
-  local trace=$session_dir/$name.trace log=$session_dir/$name.log runtime=$session_dir/$name.runtime
+  local record=$session_dir/$name.calls log=$session_dir/$name.log runtime=$session_dir/$name.runtime
   mkdir -m 700 "$runtime"
   start_display
   local xvfb=${session_pids[-1]}
   start_tray_host
-  env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM SELVARA_SURFACE=desktop SELVARA_TRACE="$trace" \
+  env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM SELVARA_SURFACE=desktop SELVARA_RECORD="$record" \
     XDG_RUNTIME_DIR="$runtime" "$program" </dev/null >"$log" 2>&1 &
   local pid=$!
   session_pids+=("$pid")
@@ -100,7 +100,7 @@ round() {
     fail "$name: standard error is not the one line '$gone_line':"
     sed 's/^/    | /' "$log"
   }
-  grep -q 'ExitProcess' "$trace" && fail "$name: the program went through its ordinary exit"
+  calls has ExitProcess && fail "$name: the program went through its ordinary exit"
 }
 
 if [ "$sni" -eq 1 ]; then

@@ -43,16 +43,16 @@ start_resetting_display() {
 
 for round in 1 2 3 4 5 6 7 8 9 10; do
   start_resetting_display
-  log=$session_dir/program-$round.log trace=$session_dir/program-$round.trace
+  log=$session_dir/program-$round.log record=$session_dir/program-$round.calls
   mkdir -m 700 "$session_dir/runtime-$round"
-  env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM SELVARA_SURFACE=desktop SELVARA_TRACE="$trace" XDG_RUNTIME_DIR="$session_dir/runtime-$round" \
+  env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM SELVARA_SURFACE=desktop SELVARA_RECORD="$record" XDG_RUNTIME_DIR="$session_dir/runtime-$round" \
     "$program" </dev/null >"$log" 2>&1 &
   pid=$!
   session_pids+=("$pid")
-  # The box's call in the trace first: a look at the screen before the
+  # The box's call in the record first: a look at the screen before the
   # program holds its connection would be a client whose leaving resets
   # the server too.
-  if wait_until 15 grep -qF '"Location", 0)' "$trace" 2>/dev/null && wait_until 5 window_shown '^Location$'; then
+  if wait_until 15 calls has MessageBoxA caption=Location && wait_until 5 window_shown '^Location$'; then
     kill -TERM "$pid"
     wait_exit "$pid" 5 || fail "round $round: SIGTERM did not end the program"
   else

@@ -47,7 +47,7 @@ case $mode in
   *) echo "usage: $0 plasma|gnome first|later PROGRAM STATUS-PROGRAM ARTIFACTS"; exit 2 ;;
 esac
 
-trace=$session_dir/trace
+record=$session_dir/calls.jsonl
 log=$session_dir/program.log
 test_name="$shell ($mode)"
 shot_name=$shell-$mode
@@ -112,7 +112,7 @@ find_picture() {
   shown_box='' area_box=''
   import -window root "$session_dir/screen.png" 2>/dev/null &&
     convert "$session_dir/screen.png" -crop "$1" +repage "$session_dir/area.png" 2>/dev/null || return 0
-  phase=$(sed -n 's/.*LoadIconA("\(PHASE[0-9]*\)").*/\1/p' "$trace" | tail -n 1)
+  phase=$(calls values LoadIconA name 'name~PHASE[0-9]+' | tail -n 1)
   [ -n "$phase" ] || return 0
   for colour in $(sed -n 's/^"[^ ]* c \(#[0-9A-Fa-f]\{6\}\)",$/\1/p' "$resources/$phase.xpm"); do
     masks+=(\( -clone 0 -fuzz "$picture_fuzz" -fill black +opaque "$colour" -fill white -opaque "$colour" \))
@@ -215,6 +215,8 @@ wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'windo
 # The panel: plasmashell's viewable window wider than half the screen and
 # less than 100 pixels tall, as "WINDOW WxH+X+Y".
 plasma_panel() {
+  # SCREEN is declared so that the eval'd geometry leaves no global behind.
+  # shellcheck disable=SC2034
   local w X Y WIDTH HEIGHT SCREEN
   for w in $(xdotool search --onlyvisible --class '^plasmashell$' 2>/dev/null); do
     eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
@@ -410,9 +412,10 @@ check_menu_pictures
 
 # --- About: its box names the place; Enter closes it.
 choose "${about_keys[@]}"
-expect_call "PostMessageA\($window, 273, 254, 0\)$" 5
+expect_call 5 PostMessageA window="$window" message=WM_COMMAND wParam=AboutCommand lParam=0
 require "choosing About... showed no About box" wait_until 5 window_shown '^About Selvara 2004$'
-expect_call "MessageBoxA\($window, \"Selvara 2004, version .*\\\\n\\\\nLocation: $place\", \"About Selvara 2004\", 0\)$"
+expect_call 5 MessageBoxA owner="$window" "text~Selvara 2004, version .*\n\nLocation: $place" \
+  "caption=About Selvara 2004" type=MB_OK
 wait_until 5 window_focused "$(visible_window '^About Selvara 2004$')" || fail "the About box did not get the keyboard focus"
 xdotool key Return
 wait_until 5 window_hidden '^About Selvara 2004$' || fail "Enter did not close the About box"
@@ -420,8 +423,8 @@ wait_until 5 window_hidden '^About Selvara 2004$' || fail "Enter did not close t
 # --- Exit: the icon goes, the program ends with 0, the shell runs on.
 require "the second right click showed no menu of the program" open_menu
 choose "${exit_keys[@]}"
-expect_call "PostMessageA\($window, 273, 255, 0\)$" 5
-expect_call 'Shell_NotifyIconA\(NIM_DELETE, ' 10
+expect_call 5 PostMessageA window="$window" message=WM_COMMAND wParam=ExitCommand lParam=0
+expect_call 10 Shell_NotifyIconA action=NIM_DELETE
 if wait_exit "$program_pid" 10; then
   [ "$exit_status" -eq 0 ] || fail "the program ended with status $exit_status, want 0"
 else

@@ -21,7 +21,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib/x_session.sh"
 need_tools Xvfb trayer xdotool xwininfo xclip import
 
-trace=$session_dir/trace
+record=$session_dir/calls.jsonl
 log=$session_dir/program.log
 export TZ=UTC LC_ALL=C.UTF-8
 
@@ -84,7 +84,7 @@ start_display
 start_bus
 start_tray_host
 # The Fusion style, whatever the machine's settings, for the colours above.
-env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE=Fusion SELVARA_SURFACE=desktop SELVARA_TRACE="$trace" \
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE=Fusion SELVARA_SURFACE=desktop SELVARA_RECORD="$record" \
   XDG_RUNTIME_DIR="$session_dir/runtime" "$program" </dev/null >"$log" 2>&1 &
 pid=$!
 session_pids+=("$pid")
@@ -128,7 +128,7 @@ wait_until 5 red_gone "$viewer" || fail "the not-found colour stayed after Escap
 window_shown '^Selvara Help$' || fail "Escape in the find field closed the viewer"
 xdotool key Escape
 wait_until 5 window_hidden '^Selvara Help$' || fail "Escape did not close the viewer after the find field"
-wait_until 5 grep -q 'WinHelpA' "$trace" || fail "the trace has no WinHelpA call"
+wait_until 5 calls has WinHelpA helpFile=Selvara.hlp || fail "the record has no WinHelpA call"
 
 # Exit (Up Enter).
 require "a right click on the icon showed no menu" open_menu

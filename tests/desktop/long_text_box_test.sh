@@ -25,14 +25,13 @@ start_bus
 start_tray_host
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-in_trace() { grep -qE -- "$2" "$1" 2>/dev/null; }
 
 # start NAME ARGUMENTS...: the program on this display, its pid in pid.
 start() {
   local name=$1
   shift
-  trace=$session_dir/$name.trace log=$session_dir/$name.log
-  env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM SELVARA_SURFACE=desktop SELVARA_TRACE="$trace" \
+  record=$session_dir/$name.calls log=$session_dir/$name.log
+  env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM SELVARA_SURFACE=desktop SELVARA_RECORD="$record" \
     XDG_RUNTIME_DIR="$session_dir/$name.runtime" "$program" "$@" </dev/null >"$log" 2>&1 &
   pid=$!
   session_pids+=("$pid")
@@ -60,8 +59,8 @@ closes_with() {
 mapfile -t words < <(yes abcdefghi | head -n 100000)
 start long-name "${words[@]}" 1 2
 if box_comes "Location, 1 MB name" '^Location$'; then
-  printf 'MessageBoxA(0, "%s 1N 2W", "Location", 0)\n' "${words[*]}" >"$session_dir/want"
-  trace_calls "$trace" | grep -qxFf "$session_dir/want" ||
+  printf '%s 1N 2W' "${words[*]}" >"$session_dir/want"
+  calls has MessageBoxA owner=0 "text<$session_dir/want" caption=Location type=MB_OK ||
     fail "the Location box's text is not the whole place name"
   xprop -id "$box" WM_CLASS | grep -q '"Selvara"' || fail "the long box's window class is not Selvara"
   xprop -id "$box" _NET_WM_ICON | grep -q 'Icon (' || fail "the long box carries no window icon"
@@ -94,8 +93,8 @@ fi
 bad=$(head -c 100000 /dev/zero | tr '\0' 9)x
 start long-number Home 59.91 "$bad"
 if box_comes "bad number of 100 kB" '^Selvara 2004$'; then
-  printf '%s\n' "MessageBoxA(0, \"'$bad' is not a valid floating point value\", \"Selvara 2004\", 0)" >"$session_dir/want"
-  trace_calls "$trace" | grep -qxFf "$session_dir/want" ||
+  printf '%s' "'$bad' is not a valid floating point value" >"$session_dir/want"
+  calls has MessageBoxA owner=0 "text<$session_dir/want" "caption=Selvara 2004" type=MB_OK ||
     fail "the error box's text is not the message naming the whole bad number"
   closes_with Return "bad number of 100 kB" '^Selvara 2004$'
   if wait_exit "$pid" 15; then

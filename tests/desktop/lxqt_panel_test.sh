@@ -38,7 +38,7 @@ case $mode in
   *) echo "usage: $0 first|later|restart PROGRAM STATUS-PROGRAM ARTIFACTS"; exit 2 ;;
 esac
 
-trace=$session_dir/trace
+record=$session_dir/calls.jsonl
 log=$session_dir/program.log
 test_name="lxqt-panel ($mode)"
 shot_name=lxqt-$mode

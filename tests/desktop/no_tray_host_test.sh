@@ -15,13 +15,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib/x_session.sh"
 need_tools Xvfb trayer xdotool xwininfo
 
-trace=$session_dir/trace
+record=$session_dir/calls.jsonl
 log=$session_dir/program.log
 export TZ=UTC LC_ALL=C.UTF-8
 
 finish() {
   if [ "$failures" -ne 0 ]; then
-    echo "--- last calls of the trace:"; tail -n 30 "$trace" 2>/dev/null | sed 's/^/    | /'
+    echo "--- last calls of the record:"; calls show 30 | sed 's/^/    | /'
     echo "--- the program's output:"; sed 's/^/    | /' "$log" 2>/dev/null
     echo "$failures failures"
     exit 1
@@ -34,14 +34,12 @@ require() {
   shift
   "$@" || { fail "$message"; finish; }
 }
-in_trace() { grep -qE -- "^[0-9]+ $1" "$trace" 2>/dev/null; }
-count_in_trace() { grep -cE -- "^[0-9]+ $1" "$trace" 2>/dev/null; }
 
 start_display
 start_bus
 panel_present && { fail "a panel is there before trayer was started"; finish; }
 
-env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM SELVARA_SURFACE=desktop SELVARA_TRACE="$trace" \
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM SELVARA_SURFACE=desktop SELVARA_RECORD="$record" \
   XDG_RUNTIME_DIR="$session_dir/runtime" "$program" </dev/null >"$log" 2>&1 &
 pid=$!
 session_pids+=("$pid")
@@ -54,8 +52,8 @@ require "Enter did not close the Location box" wait_until 5 window_hidden '^Loca
 # The icon is added with nowhere to dock, and the updates go on: the first
 # a second later, then one a second, each waking the event loop (the main
 # thread's voluntary context switches), for 3 s without a crash.
-require "the icon was not added" wait_until 5 in_trace 'Shell_NotifyIconA\(NIM_ADD, .* tip="Selvara 2004"\)$'
-require "no update followed the icon" wait_until 10 in_trace 'Shell_NotifyIconA\(NIM_MODIFY, .* tip="[A-Za-z ]+ [0-9]+% "\)$'
+require "the icon was not added" wait_until 5 calls has Shell_NotifyIconA action=NIM_ADD "tip=Selvara 2004"
+require "no update followed the icon" wait_until 10 calls has Shell_NotifyIconA action=NIM_MODIFY "tip~[A-Za-z ]+ [0-9]+% "
 wakes() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$pid/status" 2>/dev/null; }
 woken=$(wakes)
 for _ in $(seq 30); do
@@ -64,21 +62,21 @@ for _ in $(seq 30); do
 done
 running "$pid" || { wait "$pid"; fail "the program ended with status $? without a notification area"; finish; }
 [ $(($(wakes) - woken)) -ge 2 ] || fail "the program woke $(($(wakes) - woken)) times in 3 s: its timer has stopped"
-in_trace '(ExitProcess|Shell_NotifyIconA\(NIM_DELETE)' && fail "the icon was removed or the program ended without a notification area"
+{ calls has ExitProcess || calls has Shell_NotifyIconA action=NIM_DELETE; } && fail "the icon was removed or the program ended without a notification area"
 
 # trayer comes late: the icon docks in it, and a right click opens the menu
 # with the latest phase line first.
 start_tray_host
 require "the icon did not dock in trayer started after it" wait_until 10 icon_docked Selvara
-tip=$(grep -E '^[0-9]+ Shell_NotifyIconA\(NIM_MODIFY, ' "$trace" | tail -n1 | sed 's/.* tip="\(.*\)")$/\1/')
-lines=$(trace_lines "$trace")
+tip=$(calls values Shell_NotifyIconA tip action=NIM_MODIFY | tail -n 1)
+lines=$(calls size)
 right_click_icon Selvara 6
 if wait_until 5 menu_shown Selvara; then
-  first=$(trace_calls "$trace" "$((lines + 1))" | grep -m1 -E '^AppendMenuA\([0-9]+, 0, 1, ' | sed 's/^[^"]*"\(.*\)")$/\1/')
+  first=$(calls --from "$lines" values AppendMenuA text flags=MF_STRING id=1 | head -n 1)
   [ "$first" = "$tip" ] || fail "the menu's first line is '$first', want the tip '$tip'"
   xdotool key Escape
   wait_until 5 menu_hidden Selvara || fail "Escape did not close the menu"
-  trace_calls "$trace" "$((lines + 1))" | grep -qE '^PostMessageA\([0-9]+, 273, ' &&
+  calls --from "$lines" has PostMessageA message=WM_COMMAND &&
     fail "Escape chose a menu entry"
 else
   fail "a right click on the late-docked icon showed no menu"
@@ -91,7 +89,7 @@ if wait_exit "$pid" 10; then
 else
   fail "the program still runs 10 s after SIGTERM"
 fi
-[ "$(count_in_trace 'Shell_NotifyIconA\(NIM_DELETE, ')" -eq 1 ] || fail "SIGTERM did not remove the icon once"
-in_trace 'ExitProcess\(0\)$' || fail "the trace does not end with ExitProcess(0)"
+[ "$(calls count Shell_NotifyIconA action=NIM_DELETE)" -eq 1 ] || fail "SIGTERM did not remove the icon once"
+calls has ExitProcess exitCode=0 || fail "the program did not end through ExitProcess(0)"
 wait_until 5 icon_gone Selvara || fail "the icon is still docked after the program ended"
 finish

@@ -1,3 +1,7 @@
+# shellcheck shell=bash
+# The variables listed below under "Expects from the script", and those of
+# tests/lib/x_session.sh, are set before this file is sourced.
+# shellcheck disable=SC2154
 # Sourced after tests/lib/x_session.sh by the scripts that run a real desktop panel
 # (xfce4-panel, lxqt-panel) as the notification area: a private home and
 # configuration folder for the panel, a monitor of the session bus
@@ -5,7 +9,7 @@
 # the icon found on the panel's pixels, and the menu compared with what
 # selvara-status prints for the same place, zone and locale.
 #
-# Expects from the script: program, status_program, artifacts, trace, log,
+# Expects from the script: program, status_program, artifacts, record, log,
 # test_name, shot_name (the screenshots' prefix), via ("dbus" or "xembed":
 # how the icon reaches the panel), popup_class (the X class of the menu's
 # window) and, once the panel is started, panel_pid, panel_window and
@@ -27,6 +31,7 @@ need_python_dbus() {
 # folder is the session's. GTK's accessibility bridge is kept off: the
 # private bus has no accessibility bus to start.
 panel_home() {
+  # shellcheck disable=SC2174 # session_dir exists: each folder is the deepest
   mkdir -p -m 700 "$session_dir/home" "$session_dir/config" "$session_dir/data" "$session_dir/cache"
   export HOME=$session_dir/home XDG_CONFIG_HOME=$session_dir/config XDG_DATA_HOME=$session_dir/data
   export XDG_CACHE_HOME=$session_dir/cache XDG_RUNTIME_DIR=$session_dir/runtime NO_AT_BRIDGE=1
@@ -46,6 +51,7 @@ start_empty_bus() {
   session_pids+=("$!")
   wait_until 10 test -s "$session_dir/empty-bus.address" ||
     { echo "FAIL: the second session bus did not start"; cat "$session_dir/empty-bus.log"; exit 1; }
+  # shellcheck disable=SC2034 # read by the script that sources this file
   program_bus=$(head -n1 "$session_dir/empty-bus.address")
 }
 
@@ -63,8 +69,12 @@ item_registered() { [ -n "$(registered_items)" ]; }
 no_item_registered() { [ -z "$(registered_items)" ]; }
 watcher_present() { bus_query owner org.kde.StatusNotifierWatcher >/dev/null; }
 
-in_trace() { grep -qE -- "^[0-9]+ $1" "$trace" 2>/dev/null; }
-expect_call() { wait_until "${2:-5}" in_trace "$1" || { fail "the trace has no call matching: $1"; return 1; }; }
+# expect_call SECONDS NAME FILTER...: waits that long for such a call.
+expect_call() {
+  local seconds=$1
+  shift
+  wait_until "$seconds" calls has "$@" || { fail "the record has no call $*"; return 1; }
+}
 
 # Qt's D-Bus module does not free a block it allocates for a tray icon on
 # D-Bus; a build with LeakSanitizer would end with a failure status for
@@ -74,21 +84,23 @@ printf 'leak:libQt6DBus.so\n' >"$session_dir/lsan.supp"
 # Starts the tray program with its own runtime folder, closes the Location
 # box with Enter and waits for the icon's first update. BUS, when given, is
 # the program's session bus instead of the panel's.
+# shellcheck disable=SC2120 # xfce_panel_test.sh passes BUS
 start_program() {
+  # shellcheck disable=SC2174 # session_dir exists: the folder is the deepest
   mkdir -p -m 700 "$session_dir/program-runtime"
-  env SELVARA_SURFACE=desktop SELVARA_TRACE="$trace" XDG_RUNTIME_DIR="$session_dir/program-runtime" \
+  env SELVARA_SURFACE=desktop SELVARA_RECORD="$record" XDG_RUNTIME_DIR="$session_dir/program-runtime" \
     ${1:+DBUS_SESSION_BUS_ADDRESS=$1} \
     LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$session_dir/lsan.supp" \
     "$program" </dev/null >"$log" 2>&1 &
   program_pid=$!
   session_pids+=("$program_pid")
   require "no Location box was shown" wait_until 15 window_shown '^Location$'
-  expect_call "MessageBoxA\(0, \"$place\", \"Location\", 0\)$"
+  expect_call 5 MessageBoxA owner=0 "text=$place" caption=Location type=MB_OK
   xdotool key Return
   wait_until 5 window_hidden '^Location$' || fail "Enter did not close the Location box"
-  require "the icon was not added" wait_until 5 in_trace 'Shell_NotifyIconA\(NIM_ADD, '
-  require "no update followed the icon" wait_until 10 in_trace 'Shell_NotifyIconA\(NIM_MODIFY, '
-  window=$(grep -m1 -oE 'NIM_ADD, size=[0-9]+, window=[0-9]+' "$trace" | sed 's/.*window=//')
+  require "the icon was not added" wait_until 5 calls has Shell_NotifyIconA action=NIM_ADD
+  require "no update followed the icon" wait_until 10 calls has Shell_NotifyIconA action=NIM_MODIFY
+  window=$(calls values Shell_NotifyIconA window action=NIM_ADD | head -n 1)
 }
 
 # The status lines selvara-status prints for the instant SECONDS before now.
@@ -119,13 +131,13 @@ check_menu() {
   done
 }
 
-# The latest menu of the trace, in check_menu's form.
-trace_menu() {
+# The latest menu the program made, in check_menu's form.
+recorded_menu() {
   local menu
-  menu=$(sed -n 's/.* CreatePopupMenu() = \([0-9]*\)$/\1/p' "$trace" | tail -n 1)
-  sed -n "s/^[0-9]* AppendMenuA($menu, \([0-9]*\), [0-9]*, \(.*\))\$/\1 \2/p" "$trace" |
-    while read -r flags text; do
-      if [ $((flags & 0x800)) -ne 0 ]; then echo separator; else printf 'entry\t%s\n' "${text:1:${#text}-2}"; fi
+  menu=$(calls values CreatePopupMenu result | tail -n 1)
+  calls values AppendMenuA flags,text menu="$menu" |
+    while IFS=$'\t' read -r flags text; do
+      if [ $((flags & 0x800)) -ne 0 ]; then echo separator; else printf 'entry\t%s\n' "$text"; fi
     done
 }
 
@@ -138,7 +150,7 @@ trace_menu() {
 find_picture() {
   local W H X Y box bw bh bx by background
   IFS='x+' read -r W H X Y <<<"$1"
-  shown_box= area_box=
+  shown_box='' area_box=''
   import -window root "$session_dir/screen.png" 2>/dev/null &&
     convert "$session_dir/screen.png" -crop "$1" +repage "$session_dir/area.png" 2>/dev/null || return 0
   background=$(convert "$session_dir/area.png" -format "%[pixel:p{$((W - 4)),$((H / 2))}]" info: 2>/dev/null)
@@ -158,7 +170,7 @@ icon_shown() {
   [ -n "$shown_box" ] || return 1
   IFS='x+' read -r bw bh rest <<<"$shown_box"
   [ "$bw" -ge 12 ] && [ "$bw" -le 32 ] && [ "$bh" -ge 12 ] && [ "$bh" -le 32 ] || return 1
-  phase=$(sed -n 's/.*LoadIconA("\(PHASE[0-9]*\)").*/\1/p' "$trace" | tail -n 1)
+  phase=$(calls values LoadIconA name 'name~PHASE[0-9]+' | tail -n 1)
   [ -n "$phase" ] || return 1
   convert "$session_dir/area.png" -crop "$area_box" +repage -format %c histogram:info: >"$session_dir/colours" 2>/dev/null
   for colour in $(sed -n 's/^"[^ ]* c \(#[0-9A-Fa-f]\{6\}\)",$/\1/p' "$resources/$phase.xpm"); do
@@ -209,21 +221,21 @@ popup_appeared() { [ -n "$(new_popup "$@")" ]; }
 popup_gone() { ! xdotool search --onlyvisible --class "^$1\$" 2>/dev/null | grep -qx "$2"; }
 
 report() {
-  echo "--- last calls of the trace:"; tail -n 40 "$trace" 2>/dev/null | sed 's/^/    | /'
+  echo "--- last calls of the record:"; calls show 40 | sed 's/^/    | /'
   echo "--- the program's output:"; sed 's/^/    | /' "$log" 2>/dev/null
   echo "--- the menu and item calls on the bus:"
   grep -E "	(call|error|signal)	" "$monitor_log" 2>/dev/null | grep -vE "	(NewIcon|NewToolTip|ItemsPropertiesUpdated|LayoutUpdated)\$" |
     tail -n 40 | cut -c1-300 | sed 's/^/    | /'
   echo "--- the panel's output:"; tail -n 30 "$session_dir/panel.log" 2>/dev/null | sed 's/^/    | /'
 }
-# On a failure the bus monitor's log, the trace, the panel's output, the
+# On a failure the bus monitor's log, the record of calls, the panel's output, the
 # screen and its window tree are kept beside the screenshots, in
 # ARTIFACT-FOLDER/SHOT-NAME-logs.
 finish() {
   if [ "$failures" -ne 0 ]; then
     report
     mkdir -p "$artifacts/$shot_name-logs"
-    cp "$monitor_log" "$session_dir/monitor.err" "$trace" "$log" "$session_dir/panel.log" "$session_dir/xvfb.log" \
+    cp "$monitor_log" "$session_dir/monitor.err" "$record" "$log" "$session_dir/panel.log" "$session_dir/xvfb.log" \
       "$artifacts/$shot_name-logs/" 2>/dev/null
     import -window root "$artifacts/$shot_name-logs/screen.png" 2>/dev/null
     xwininfo -root -tree >"$artifacts/$shot_name-logs/windows" 2>/dev/null
@@ -244,6 +256,8 @@ require() {
 # The panel's own window: the viewable one of class CLASS that is wider
 # than half the screen; its geometry WxH+X+Y in panel_area.
 panel_window_of() {
+  # SCREEN is declared so that the eval'd geometry leaves no global behind.
+  # shellcheck disable=SC2034
   local w X Y WIDTH HEIGHT SCREEN
   for w in $(xdotool search --onlyvisible --class "^$1\$" 2>/dev/null); do
     eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
@@ -255,10 +269,10 @@ panel_window_of() {
 docked_in_panel() { xwininfo -id "$panel_window" -tree 2>/dev/null | grep -q '("selvara" "Selvara")'; }
 
 # The program's menu as the host shows it: over D-Bus, as the host read it
-# from the exported menu; by XEmbed, the trace's latest menu (the program
+# from the exported menu; by XEmbed, the program's latest menu (the program
 # pops it up itself).
 host_menu() {
-  if [ "$via" = xembed ]; then trace_menu; else bus_query menu "$monitor_log" "$owner"; fi
+  if [ "$via" = xembed ]; then recorded_menu; else bus_query menu "$monitor_log" "$owner"; fi
 }
 
 # A right click on the icon: a menu of the program pops up (at least 16
@@ -266,18 +280,18 @@ host_menu() {
 # menu_window. A click that nothing answers (a program just back from a
 # box may not have its icon listening yet) is repeated, up to three times.
 open_menu() {
-  local tries other clicks
+  local other clicks
   xdotool search --onlyvisible --class "^$popup_class\$" >"$session_dir/before-click" 2>/dev/null
   menu_window=
-  for tries in 1 2 3; do
-    clicks=$(grep -c "PostMessageA($window, 1024, " "$trace")
+  for _ in 1 2 3; do
+    clicks=$(calls count PostMessageA window="$window" message=WM_USER)
     right_click_box "$shown_box"
     if wait_until 3 popup_appeared "$popup_class" "$session_dir/before-click" 1; then
       wait_until 2 popup_appeared "$popup_class" "$session_dir/before-click" 256
       break
     fi
     # By XEmbed the program itself takes the click: once it has, no other.
-    [ "$via" = xembed ] && [ "$(grep -c "PostMessageA($window, 1024, " "$trace")" -gt "$clicks" ] && break
+    [ "$via" = xembed ] && [ "$(calls count PostMessageA window="$window" message=WM_USER)" -gt "$clicks" ] && break
   done
   menu_window=$(new_popup "$popup_class" "$session_dir/before-click" 256)
   [ -n "$menu_window" ] && return 0
@@ -314,7 +328,7 @@ restart_panel_case() {
   start_program
   require "the icon did not register with the panel's watcher" wait_until 15 item_registered
   stop_panel
-  in_trace 'Shell_NotifyIconA\(NIM_DELETE, ' && fail "the program deleted its icon when the panel ended"
+  calls has Shell_NotifyIconA action=NIM_DELETE && fail "the program deleted its icon when the panel ended"
   running "$program_pid" || { fail "the program ended with the panel"; finish; }
   start_panel
 }
@@ -365,7 +379,8 @@ panel_checks() {
   xdotool key Return
   require "Up Up Enter in the menu showed no About box" wait_until 5 window_shown '^About Selvara 2004$'
   wait_until 5 popup_gone "$popup_class" "$menu_window" || fail "the menu stayed open after About was chosen"
-  expect_call "MessageBoxA\($window, \"Selvara 2004, version .*\\\\n\\\\nLocation: $place\", \"About Selvara 2004\", 0\)$"
+  expect_call 5 MessageBoxA owner="$window" "text~Selvara 2004, version .*\n\nLocation: $place" \
+    "caption=About Selvara 2004" type=MB_OK
   wait_until 5 window_focused "$(visible_window '^About Selvara 2004$')" || fail "the About box did not get the keyboard focus"
   xdotool key Return
   wait_until 5 window_hidden '^About Selvara 2004$' || fail "Enter did not close the About box"
@@ -374,8 +389,8 @@ panel_checks() {
   require "the second right click showed no menu of the program" open_menu
   xdotool key Up
   xdotool key Return
-  expect_call "PostMessageA\($window, 273, 255, 0\)$" 5
-  expect_call 'Shell_NotifyIconA\(NIM_DELETE, ' 10
+  expect_call 5 PostMessageA window="$window" message=WM_COMMAND wParam=ExitCommand lParam=0
+  expect_call 10 Shell_NotifyIconA action=NIM_DELETE
   if wait_exit "$program_pid" 10; then
     [ "$exit_status" -eq 0 ] || fail "the program ended with status $exit_status, want 0"
   else

@@ -37,13 +37,13 @@ python=/usr/bin/python3
   { echo "SKIP: python3-dbus or python3-gi is not installed"; exit 77; }
 peer() { "$python" "$here/sni_peer.py" "$@"; }
 
-trace=$session_dir/trace
+record=$session_dir/calls.jsonl
 log=$session_dir/peer.log
 out=$session_dir/program.out
 export TZ=UTC LC_ALL=C.UTF-8
 
 report() {
-  echo "--- trace"; tail -n 30 "$trace" 2>/dev/null
+  echo "--- calls"; calls show 30
   echo "--- peer"; cat "$log" "$session_dir"/peer*.err 2>/dev/null
   echo "--- program"; cat "$out" 2>/dev/null
 }
@@ -61,9 +61,7 @@ require() {
   shift
   "$@" || { fail "$message"; finish; }
 }
-in_trace() { grep -qE -- "^[0-9]+ $1" "$trace" 2>/dev/null; }
-count_in_trace() { grep -cE -- "^[0-9]+ $1" "$trace" 2>/dev/null; }
-more_in_trace() { [ "$(count_in_trace "$2")" -gt "$1" ]; }
+more_calls() { [ "$(calls count "$2")" -gt "$1" ]; }
 now_ms() { "$python" -c 'import time; print(int(time.clock_gettime(time.CLOCK_MONOTONIC) * 1000))'; }
 in_log() { grep -qE -- "$1" "$log" 2>/dev/null; }
 count_in_log() { grep -cE -- "$1" "$log" 2>/dev/null; }
@@ -132,7 +130,7 @@ start_bus
 start_tray_host
 
 printf 'leak:libQt6DBus.so\nleak:libdbus-1.so\n' >"$session_dir/lsan.supp"
-env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM SELVARA_SURFACE=desktop SELVARA_TRACE="$trace" \
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM SELVARA_SURFACE=desktop SELVARA_RECORD="$record" \
   XDG_RUNTIME_DIR="$session_dir/runtime" \
   LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$session_dir/lsan.supp" \
   "$program" </dev/null >"$out" 2>&1 &
@@ -146,7 +144,7 @@ require "Enter did not close the Location box" wait_until 5 window_hidden '^Loca
 
 # --- No watcher yet: the icon docks by XEmbed.
 require "with no watcher the icon did not dock in trayer" wait_until 10 icon_docked Selvara
-require "no update followed the icon" wait_until 10 in_trace 'Shell_NotifyIconA\(NIM_MODIFY, '
+require "no update followed the icon" wait_until 10 calls has Shell_NotifyIconA action=NIM_MODIFY
 
 # --- A watcher comes: the item registers and the XEmbed icon leaves.
 "$python" "$here/sni_peer.py" watch "$log" 2>"$session_dir/peer1.err" &
@@ -158,12 +156,12 @@ owner=$(awk -F'\t' '$2 == "registered" { print $5; exit }' "$log")
 wait_until 10 icon_gone Selvara || fail "the XEmbed icon stayed docked while the D-Bus item is registered"
 
 # Tip and picture of the latest update.
-trace_tip=$(sed -n 's/.*NIM_MODIFY.* tip="\(.*\)")$/\1/p' "$trace" | tail -n 1)
-[ "$(peer tooltip)" = "$trace_tip" ] || fail "the item's tip '$(peer tooltip)' is not the trace's '$trace_tip'"
+recorded_tip=$(calls values Shell_NotifyIconA tip action=NIM_MODIFY | tail -n 1)
+[ "$(peer tooltip)" = "$recorded_tip" ] || fail "the item's tip '$(peer tooltip)' is not the program's '$recorded_tip'"
 mapfile -t now < <(status_lines_at 0)
-[ "$trace_tip" = "${now[0]}" ] || [ "$trace_tip" = "$(status_lines_at 3000 | head -n 1)" ] ||
-  fail "the tip '$trace_tip' is not selvara-status's '${now[0]}'"
-phase=$(sed -n 's/.*LoadIconA("PHASE\([0-9]*\)").*/\1/p' "$trace" | tail -n 1)
+[ "$recorded_tip" = "${now[0]}" ] || [ "$recorded_tip" = "$(status_lines_at 3000 | head -n 1)" ] ||
+  fail "the tip '$recorded_tip' is not selvara-status's '${now[0]}'"
+phase=$(calls values LoadIconA name 'name~PHASE[0-9]+' | tail -n 1 | sed 's/^PHASE//')
 [ -n "$phase" ] || fail "no phase icon was loaded"
 peer check-icon "$resources/PHASE$phase.xpm" || fail "the item's pixmaps are not PHASE$phase"
 
@@ -174,7 +172,7 @@ cp "$session_dir/layout" "$session_dir/layout.first"
 # --- About... clicked: its box opens and closes with Enter.
 peer click "About..." || fail "About... could not be clicked"
 require "About... opened no box" wait_until 10 window_shown '^About Selvara 2004$'
-in_trace 'PostMessageA\([0-9]+, 273, 254, 0\)$' || fail "About (254) did not reach the window as WM_COMMAND"
+calls has PostMessageA message=WM_COMMAND wParam=AboutCommand lParam=0 || fail "About (254) did not reach the window as WM_COMMAND"
 wait_until 5 window_focused "$(visible_window '^About Selvara 2004$')"
 xdotool key Return
 wait_until 5 window_hidden '^About Selvara 2004$' || fail "Enter did not close the About box"
@@ -196,9 +194,9 @@ wait_until 10 icon_gone Selvara || fail "the XEmbed icon stayed docked after the
 owner=$(awk -F'\t' '$2 == "registered" { o = $5 } END { print o }' "$log")
 
 # --- The area asks the item for its own menu: it pops up, Escape closes it.
-opened=$(count_in_trace 'TrackPopupMenu\(') destroyed=$(count_in_trace 'DestroyMenu\(')
+opened=$(calls count TrackPopupMenu)
 peer context-menu 40 50 || fail "ContextMenu failed"
-wait_until 10 more_in_trace "$opened" 'TrackPopupMenu\(' || fail "ContextMenu built no menu"
+wait_until 10 more_calls "$opened" TrackPopupMenu || fail "ContextMenu built no menu"
 if wait_until 10 menu_shown Selvara; then
   xdotool key Escape
   wait_until 10 menu_hidden Selvara || fail "Escape did not close the popped-up menu"
@@ -208,11 +206,13 @@ fi
 
 # --- The area's primary and secondary actions are a left and a middle
 # press on the icon, as the tray callback reports them.
-window=$(grep -m1 -oE 'NIM_ADD, size=[0-9]+, window=[0-9]+' "$trace" | sed 's/.*window=//')
-for pair in "activate 513" "secondary-activate 519"; do
+window=$(calls values Shell_NotifyIconA window action=NIM_ADD | head -n 1)
+# 519 is the middle button's press (0x0207), which user32.h does not name.
+for pair in "activate WM_LBUTTONDOWN" "secondary-activate 519"; do
   read -r action message <<<"$pair"
   peer "$action" 3 4 || fail "$action failed"
-  wait_until 5 in_trace "PostMessageA\($window, 1024, 1, $message\)\$" || fail "$action did not report mouse message $message"
+  wait_until 5 calls has PostMessageA window="$window" message=WM_USER wParam=1 lParam="$message" ||
+    fail "$action did not report mouse message $message"
 done
 
 # --- The Moon's age turns to its next minute: read once, 1.5 s after the
@@ -239,7 +239,7 @@ second_watch="$(awk -F'\t' '$2 == "ready" { t = $1 } END { print t }' "$log") $(
 # changes_in FIELD FROM TO: how often the icon (2) or the tip (3) the
 # program gave took a new value between the two times.
 changes_in() {
-  sed -n 's/^\([0-9]*\) Shell_NotifyIconA(NIM_[ADMOIFY]*, .* icon=\([0-9]*\), tip="\(.*\)")$/\1\t\2\t\3/p' "$trace" |
+  calls values Shell_NotifyIconA at,icon,tip 'action~NIM_(ADD|MODIFY)' |
     awk -F'\t' -v f="$1" -v from="$2" -v to="$3" '$f != last && $1 > from && $1 < to { n++ } { last = $f } END { print n + 0 }'
 }
 signals_in() {
@@ -249,8 +249,8 @@ for window in "$first_watch" "$second_watch"; do
   read -r from to <<<"$window"
   for pair in "NewIcon 2" "NewToolTip 3"; do
     read -r member field <<<"$pair"
-    got=$(signals_in "$member" "$from" "$to") want=$(changes_in "$field" "$from" "$to")
-    [ "$got" = "$want" ] || fail "$got $member signals for $want changes between $from and $to ms"
+    sent=$(signals_in "$member" "$from" "$to") changed=$(changes_in "$field" "$from" "$to")
+    [ "$sent" = "$changed" ] || fail "$sent $member signals for $changed changes between $from and $to ms"
   done
 done
 
@@ -261,7 +261,7 @@ if wait_exit "$pid" 10; then
 else
   fail "the program did not end after Exit"
 fi
-in_trace 'Shell_NotifyIconA\(NIM_DELETE, ' || fail "the icon was not deleted"
+calls has Shell_NotifyIconA action=NIM_DELETE || fail "the icon was not deleted"
 wait_until 10 in_log '	unregistered	' || fail "the item did not leave the watcher"
 peer has-owner "$owner" && fail "the item's bus name $owner is still there"
 icon_docked Selvara && fail "the XEmbed icon is still docked after Exit"

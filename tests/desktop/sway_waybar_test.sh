@@ -64,12 +64,11 @@ shot=$session_dir/shot.png
 give_up() {
   fail "$*"
   echo "--- sway windows"; sway_windows
-  echo "--- trace"; tail -n 20 "$trace" 2>/dev/null
+  echo "--- calls"; calls show 20
   echo "--- program"; cat "$session_dir/program.log" 2>/dev/null
   echo "--- waybar"; tail -n 40 "$waybar_log" 2>/dev/null
   exit 1
 }
-in_trace() { grep -qF -- "$1" "$trace" 2>/dev/null; }
 colours() { identify -format '%k' "$1" 2>/dev/null; }
 # crop PICTURE GEOMETRY OUT
 crop() { convert "$1" -crop "$2" +repage "$3"; }
@@ -80,12 +79,12 @@ drawn() { crop "$shot" "$1" "$session_dir/part.png" && [ "$(colours "$session_di
 # loaded machine and the sanitizers that has taken over 10 s.
 icon_drawn() { screenshot "$shot" && drawn 60x30+964+0; }
 
-# start_program TRACE: the tray program in the zone, locale and place of
+# start_program RECORD: the tray program in the zone, locale and place of
 # the settings below, its Location box closed from the compositor; sets
 # program_pid.
 start_program() {
-  trace=$1
-  start_as_user "$session_dir/program.log" env SELVARA_TRACE="$trace" "${zone_and_locale[@]}" selvara "${place[@]}"
+  record=$1
+  start_as_user "$session_dir/program.log" env SELVARA_RECORD="$record" "${zone_and_locale[@]}" selvara "${place[@]}"
   program_pid=$started_pid
   wait_until 15 sway_window_shown Location || give_up "no 'Location' window appeared in sway"
   as_user swaymsg '[title="^Location$"] kill' >/dev/null
@@ -131,9 +130,10 @@ waybar_errors() { grep -E -A2 '\[(error|critical)\]' "$1"; }
 # A place of the command line, in a zone with summer time and a locale
 # with a decimal comma and day-first dates.
 zone_and_locale=(TZ=Europe/Berlin LC_ALL=de_DE.UTF-8)
+# shellcheck disable=SC2054 # decimal commas, as the locale writes them
 place=(Oslo 59,91 -10,75)
 wl_start_waybar two "$session_dir/waybar-first.log"
-start_program "$session_dir/out/trace-after-waybar"
+start_program "$session_dir/out/calls-after-waybar"
 wait_until 15 registered || give_up "the icon did not register with waybar's watcher (waybar started first)"
 read_item
 check_menu "waybar started first"
@@ -164,7 +164,7 @@ cp "$shot" "$artifacts/waybar-readme-module.png"
 screenshot "$session_dir/before-click.png"
 icon_box=$(convert "$session_dir/before-click.png" -crop 200x30+824+0 +repage -fuzz 5% -format '%@' info:)
 icon_x=$((824 + $(sed 's/.*x[0-9]*+\([0-9]*\)+.*/\1/' <<<"$icon_box") + ${icon_box%%x*} / 2))
-opened=$(grep -c 'TrackPopupMenu(' "$trace")
+opened=$(calls count TrackPopupMenu)
 mkfifo "$session_dir/pointer.in"
 "${as_user_prefix[@]}" env -i "${wl_env[@]}" "$python" "$session_dir/virtual_pointer.py" serve \
   <"$session_dir/pointer.in" >"$session_dir/pointer.out" 2>"$session_dir/pointer.err" &
@@ -178,7 +178,7 @@ changed_box() {
 }
 changed_height() { local box; box=$(changed_box); box=${box#*x}; echo "${box%%+*}"; }
 menu_shown() { [ "$(changed_height)" -gt 200 ]; }
-more_menus() { [ "$(grep -c 'TrackPopupMenu(' "$trace")" -gt "$opened" ]; }
+more_menus() { [ "$(calls count TrackPopupMenu)" -gt "$opened" ]; }
 pointer_answered() { grep -q ready "$session_dir/pointer.out" || ! running "$pointer_pid"; }
 wait_until 10 pointer_answered
 exited_by_menu=0
@@ -190,12 +190,12 @@ if grep -q ready "$session_dir/pointer.out"; then
     # The menu hangs from the pointer; the cursor sits above its top, so
     # the bottom of what changed is the menu's, and Exit the entry there.
     box=$(changed_box)
-    read -r width height left top <<<"$(tr 'x+' '  ' <<<"$box")"
+    read -r _ height left top <<<"$(tr 'x+' '  ' <<<"$box")"
     echo "click $((left + 60)) $((top + height - 16)) left" >&7
     if wait_exit "$program_pid" 10; then
       exited_by_menu=1
       [ "$exit_status" = 0 ] || fail "the program ended with status $exit_status after Exit in waybar's menu"
-      grep -qE 'PostMessageA\([0-9]+, 273, 255, 0\)' "$trace" || fail "the program ended, but not by its Exit command"
+      calls has PostMessageA message=WM_COMMAND wParam=ExitCommand lParam=0 || fail "the program ended, but not by its Exit command"
     else
       fail "a click on Exit in waybar's menu did not end the program"
       cp "$shot" "$artifacts/waybar-menu-exit-missed.png"
@@ -225,8 +225,8 @@ wl_write_waybar one "$(modules bars "$readme" one)"
 # The default place, in universal time and the C locale.
 zone_and_locale=(TZ=UTC LC_ALL=C.UTF-8)
 place=()
-start_program "$session_dir/out/trace-before-waybar"
-wait_until 10 in_trace NIM_MODIFY || give_up "the program did not update its icon"
+start_program "$session_dir/out/calls-before-waybar"
+wait_until 10 calls has Shell_NotifyIconA action=NIM_MODIFY || give_up "the program did not update its icon"
 wl_start_waybar one "$session_dir/waybar-second.log"
 wait_until 15 registered || give_up "the icon did not register with waybar's watcher (waybar started after the program)"
 read_item
@@ -249,7 +249,7 @@ waybar_errors "$waybar_log" && fail "waybar logged errors"
 wl_check_sanitizer_reports
 
 if [ "$failures" -ne 0 ]; then
-  echo "--- trace"; tail -n 20 "$trace"
+  echo "--- calls"; calls show 20
   echo "--- program"; cat "$session_dir/program.log"
   echo "--- waybar"; tail -n 40 "$waybar_log"
   exit 1

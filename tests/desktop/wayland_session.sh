@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the Wayland desktop scripts: a headless sway (no Xwayland), a
 # private session bus and waybar, run as an unprivileged user, since sway
 # refuses to run as root. As root, the user selvara-wl is made when missing
@@ -59,6 +60,7 @@ wl_pick_user() {
 wl_setup() {
   wl_pick_user
   runtime=$session_dir/runtime
+  # shellcheck disable=SC2174 # session_dir exists: each folder is the deepest
   mkdir -m 700 -p "$session_dir/bin" "$session_dir/home" "$session_dir/config" "$session_dir/cache" "$session_dir/out"
   cp "$@" "$session_dir/bin/"
   cp "$wl_here/status_items.py" "$session_dir/"
@@ -86,7 +88,7 @@ start_as_user() {
   session_pids+=("$started_pid")
 }
 
-wl_socket() { ls "$runtime" 2>/dev/null | grep -E '^wayland-[0-9]+$' | head -n1; }
+wl_socket() { compgen -G "$runtime/wayland-*" | sed 's|.*/||' | grep -E '^wayland-[0-9]+$' | head -n1; }
 sway_answers() { [ -n "$(wl_socket)" ] && [ -S "$runtime/sway-ipc.$wl_uid.$sway_pid.sock" ] && running "$sway_pid"; }
 
 # Starts sway on the headless back end with the pixman renderer, no input
@@ -165,6 +167,7 @@ waybar_ready() {
 wl_start_waybar() {
   waybar_log=$2
   start_as_user "$waybar_log" waybar -c "$session_dir/config/waybar/$1.json" -s "$session_dir/config/waybar/$1.css"
+  # shellcheck disable=SC2034 # read by the script that sources this file
   waybar_pid=$started_pid
   if ! wait_until 15 waybar_ready; then
     echo "FAIL: waybar did not show its bar and watcher"; cat "$waybar_log"; exit 1

@@ -27,12 +27,12 @@ wl_start_bus
 wl_write_waybar tray '{ "layer": "top", "position": "top", "height": 30, "modules-right": ["tray"] }'
 wl_start_waybar tray "$session_dir/waybar.log"
 
-trace=$session_dir/out/trace
+record=$session_dir/out/calls.jsonl
 give_up() {
   fail "$*"
   echo "--- sway windows"; sway_windows
   echo "--- terminal"; pane_text
-  echo "--- trace"; tail -n 30 "$trace" 2>/dev/null
+  echo "--- calls"; calls show 30
   echo "--- waybar"; tail -n 30 "$session_dir/waybar.log"
   exit 1
 }
@@ -48,7 +48,7 @@ pane_text() { screen wl 2>/dev/null; }
 pane_value() { tm display-message -p -t wl "$1" 2>/dev/null; }
 status_file=$session_dir/out/status
 shell_pid=$(tm new-session -d -s wl -x 100 -y 30 -P -F '#{pane_pid}' \
-  sh -c "SELVARA_TRACE='$trace' selvara; echo \$? >'$status_file'") || give_up "tmux did not start"
+  sh -c "SELVARA_RECORD='$record' selvara; echo \$? >'$status_file'") || give_up "tmux did not start"
 session_pids+=("$(pane_value '#{pid}')")
 child_of_shell() {
   program_pid=$(cat "/proc/$shell_pid/task/$shell_pid/children" 2>/dev/null | tr -d ' ')
@@ -57,7 +57,6 @@ child_of_shell() {
 wait_until 10 child_of_shell || give_up "the program did not start in the terminal"
 session_pids+=("$program_pid")
 ended() { [ -s "$status_file" ]; }
-in_trace() { grep -qF -- "$1" "$trace" 2>/dev/null; }
 
 wait_until 15 sway_window_shown Location || give_up "no 'Location' window appeared in sway"
 box=$(sway_windows | grep -m1 '^Location	')
@@ -66,12 +65,12 @@ box=$(sway_windows | grep -m1 '^Location	')
 [ "$(cut -f2 <<<"$box")" = org.selvara.Selvara ] \
   || fail "the Location window's app_id is '$(cut -f2 <<<"$box")', not that of the desktop entry org.selvara.Selvara"
 [ "$(cut -f3 <<<"$box")" = xdg_shell ] || fail "the Location window is a '$(cut -f3 <<<"$box")' one, not xdg_shell"
-in_trace '"Location", 0)' || fail "the trace has no Location box"
+calls has MessageBoxA caption=Location || fail "the record has no Location box"
 grep -q '[^[:space:]]' <<<"$(pane_text)" && fail "the program drew in its terminal: $(pane_text | grep -m3 '[^[:space:]]')"
 
 as_user swaymsg '[title="^Location$"] kill' >/dev/null || fail "swaymsg could not close the Location window"
 wait_until 10 sway_window_gone Location || fail "the Location window stayed after it was closed"
-wait_until 10 in_trace NIM_MODIFY || give_up "the program did not go on to its first update after the box"
+wait_until 10 calls has Shell_NotifyIconA action=NIM_MODIFY || give_up "the program did not go on to its first update after the box"
 running "$program_pid" || give_up "the program ended after its Location box"
 
 wait_until 15 status_items item "$program_pid" >/dev/null || give_up "the icon did not register with waybar's watcher"
@@ -106,7 +105,7 @@ wl_check_sanitizer_reports
 
 if [ "$failures" -ne 0 ]; then
   echo "--- terminal"; pane_text
-  echo "--- trace"; tail -n 30 "$trace"
+  echo "--- calls"; calls show 30
   echo "--- waybar"; tail -n 30 "$session_dir/waybar.log"
   exit 1
 fi

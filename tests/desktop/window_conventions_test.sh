@@ -19,14 +19,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib/x_session.sh"
 need_tools Xvfb trayer xdotool xwininfo xprop
 
-trace=$session_dir/trace
+record=$session_dir/calls.jsonl
 log=$session_dir/program.log
 export TZ=UTC LC_ALL=C.UTF-8
 entry_class=$(sed -n 's/^StartupWMClass=//p' "$resources/org.selvara.Selvara.desktop")
 
 finish() {
   if [ "$failures" -ne 0 ]; then
-    echo "--- trace"; tail -n 20 "$trace" 2>/dev/null
+    echo "--- calls"; calls show 20
     echo "--- program"; cat "$log" 2>/dev/null
     echo "$failures failures"
     exit 1
@@ -39,7 +39,6 @@ require() {
   shift
   "$@" || { fail "$message"; finish; }
 }
-in_trace() { grep -qE -- "^[0-9]+ $1" "$trace" 2>/dev/null; }
 
 # A right click on the icon, repeated up to three times (a click just after a
 # box closed may find the icon not listening yet), until the menu shows.
@@ -66,7 +65,7 @@ check_window() {
 start_display
 start_bus
 start_tray_host
-env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM SELVARA_SURFACE=desktop SELVARA_TRACE="$trace" \
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM SELVARA_SURFACE=desktop SELVARA_RECORD="$record" \
   XDG_RUNTIME_DIR="$session_dir/runtime" "$program" </dev/null >"$log" 2>&1 &
 pid=$!
 session_pids+=("$pid")
@@ -77,7 +76,7 @@ wait_until 5 window_focused "$(visible_window '^Location$')"
 xdotool key Return
 require "Enter did not close the Location box" wait_until 5 window_hidden '^Location$'
 require "the icon did not dock" wait_until 10 icon_docked Selvara
-require "no update followed the icon" wait_until 10 in_trace 'Shell_NotifyIconA\(NIM_MODIFY, '
+require "no update followed the icon" wait_until 10 calls has Shell_NotifyIconA action=NIM_MODIFY
 
 # --- The menu: a right click on an entry chooses nothing, a left one does.
 require "a right click on the icon showed no menu" open_menu
@@ -89,10 +88,11 @@ sleep 0.3
 xdotool click 3
 sleep 1
 menu_shown Selvara || fail "a right click on an entry closed the menu"
-in_trace 'PostMessageA\([0-9]+, 273, ' && fail "a right click on an entry chose it: $(grep 'PostMessageA([0-9]*, 273, ' "$trace")"
+calls has PostMessageA message=WM_COMMAND &&
+  fail "a right click on an entry chose it: $(calls values PostMessageA wParam message=WM_COMMAND)"
 xdotool click 1
 wait_until 5 menu_hidden Selvara || fail "a left click on an entry left the menu open"
-wait_until 5 in_trace 'PostMessageA\([0-9]+, 273, ([1-9]|1[0-3]), 0\)$' || fail "a left click on a status line chose nothing"
+wait_until 5 calls has PostMessageA message=WM_COMMAND 'wParam~[1-9]|1[0-3]' lParam=0 || fail "a left click on a status line chose nothing"
 
 # --- About (Up Up Enter) and Help (Up Up Up Enter).
 for choice in "2 ^About Selvara 2004$" "3 ^Selvara Help$"; do
@@ -109,7 +109,7 @@ for choice in "2 ^About Selvara 2004$" "3 ^Selvara Help$"; do
     fail "no window titled '$title' opened"
   fi
 done
-in_trace 'WinHelpA\(0, "Selvara.hlp", 3, 0\)$' || fail "Help did not ask for Selvara.hlp"
+calls has WinHelpA owner=0 helpFile=Selvara.hlp command=HELP_CONTENTS data=0 || fail "Help did not ask for Selvara.hlp"
 
 # --- Exit (Up Enter).
 require "a right click on the icon showed no menu" open_menu

@@ -6,7 +6,8 @@
 # it opens the menu of the thirteen status lines (the same lines
 # selvara-status prints for that instant) and the three commands, About
 # shows its box, and Exit removes the icon and ends the program with 0.
-# Every step is checked both on the screen and in the program's call trace.
+# Every step is checked both on the screen and in the program's record of
+# its platform calls.
 #
 #   xembed_test.sh PATH-TO-selvara PATH-TO-selvara-status ARTIFACT-FOLDER
 #
@@ -22,13 +23,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib/x_session.sh"
 need_tools Xvfb trayer xdotool xwininfo import convert
 
-trace=$session_dir/trace
+record=$session_dir/calls.jsonl
 log=$session_dir/program.log
 place="Harlsend 55.03N 1.25W"
 export TZ=UTC LC_ALL=C.UTF-8
 
 report() {
-  echo "--- last calls of the trace:"; tail -n 40 "$trace" 2>/dev/null | sed 's/^/    | /'
+  echo "--- last calls of the record:"; calls show 40 | sed 's/^/    | /'
   echo "--- the program's output:"; sed 's/^/    | /' "$log" 2>/dev/null
 }
 finish() {
@@ -47,8 +48,12 @@ require() {
   shift
   "$@" || { fail "$message"; finish; }
 }
-in_trace() { grep -qE -- "^[0-9]+ $1" "$trace" 2>/dev/null; }
-expect_call() { wait_until "${2:-5}" in_trace "$1" || { fail "the trace has no call matching: $1"; return 1; }; }
+# expect_call SECONDS NAME FILTER...: waits that long for such a call.
+expect_call() {
+  local seconds=$1
+  shift
+  wait_until "$seconds" calls has "$@" || { fail "the record has no call $*"; return 1; }
+}
 
 # The status lines selvara-status prints for the instant SECONDS before now.
 status_lines_at() {
@@ -60,7 +65,7 @@ start_display
 start_bus
 start_tray_host
 
-env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM SELVARA_SURFACE=desktop SELVARA_TRACE="$trace" \
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM SELVARA_SURFACE=desktop SELVARA_RECORD="$record" \
   XDG_RUNTIME_DIR="$session_dir/runtime" "$program" </dev/null >"$log" 2>&1 &
 pid=$!
 session_pids+=("$pid")
@@ -68,24 +73,24 @@ session_pids+=("$pid")
 # --- Start-up: the Location box comes first; no window and no icon yet.
 require "no Location box was shown" wait_until 15 window_shown '^Location$'
 box=$(visible_window '^Location$')
-expect_call "MessageBoxA\(0, \"$place\", \"Location\", 0\)$"
-in_trace "(CreateWindowExA|Shell_NotifyIconA)" && fail "the window or the icon exists before the Location box is closed"
+expect_call 5 MessageBoxA owner=0 "text=$place" caption=Location type=MB_OK
+calls has "CreateWindowExA|Shell_NotifyIconA" && fail "the window or the icon exists before the Location box is closed"
 icon_docked Selvara && fail "the icon docked before the Location box was closed"
 wait_until 5 window_focused "$box" || fail "the Location box did not get the keyboard focus"
 xdotool key Return
 wait_until 5 window_hidden '^Location$' || fail "Enter did not close the Location box"
 
 # --- The icon: its first tip, the phase a second later, docked 22 x 22.
-require "the icon was not added with the tip \"Selvara 2004\"" wait_until 5 in_trace 'Shell_NotifyIconA\(NIM_ADD, .* tip="Selvara 2004"\)$'
-window=$(grep -m1 -oE 'NIM_ADD, size=[0-9]+, window=[0-9]+' "$trace" | sed 's/.*window=//')
-require "no update followed the icon" wait_until 10 in_trace 'Shell_NotifyIconA\(NIM_MODIFY, '
+require "the icon was not added with the tip \"Selvara 2004\"" wait_until 5 calls has Shell_NotifyIconA action=NIM_ADD "tip=Selvara 2004"
+window=$(calls values Shell_NotifyIconA window action=NIM_ADD | head -n 1)
+require "no update followed the icon" wait_until 10 calls has Shell_NotifyIconA action=NIM_MODIFY
 mapfile -t before < <(status_lines_at 3)
 mapfile -t after < <(status_lines_at 0)
-tip=$(grep -m1 -E '^[0-9]+ Shell_NotifyIconA\(NIM_MODIFY, ' "$trace" | sed 's/.* tip="\(.*\)")$/\1/')
+tip=$(calls values Shell_NotifyIconA tip action=NIM_MODIFY | head -n 1)
 [ "$tip" = "${before[0]}" ] || [ "$tip" = "${after[0]}" ] ||
   fail "the first tip is '$tip', want '${after[0]}' (as selvara-status prints)"
-added=$(trace_time "$trace" 'Shell_NotifyIconA\(NIM_ADD')
-modified=$(trace_time "$trace" 'Shell_NotifyIconA\(NIM_MODIFY')
+added=$(calls values Shell_NotifyIconA at action=NIM_ADD | head -n 1)
+modified=$(calls values Shell_NotifyIconA at action=NIM_MODIFY | head -n 1)
 gap=$((modified - added))
 [ "$gap" -ge 990 ] && [ "$gap" -lt 3000 ] || fail "the first update came $gap ms after the icon, want about 1000"
 require "the icon did not dock in trayer" wait_until 10 icon_docked Selvara
@@ -98,32 +103,30 @@ require "a right click on the icon showed no menu" wait_until 5 menu_shown Selva
 mapfile -t before < <(status_lines_at 3)
 mapfile -t after < <(status_lines_at 0)
 [ "${#after[@]}" -eq 13 ] || fail "selvara-status printed ${#after[@]} lines, want 13"
-start=$(grep -n 'CreatePopupMenu() = ' "$trace" | tail -n1 | cut -d: -f1)
-menu=$(sed -n "${start}p" "$trace" | sed 's/.* = //')
-calls=$(trace_calls "$trace" "$start")
-mapfile -t got < <(sed -n "s/^AppendMenuA($menu, \(.*\))\$/\1/p" <<<"$calls")
-# Each entry as the trace writes it; a status line may be the one of a
+menu=$(calls values CreatePopupMenu result | tail -n 1)
+mapfile -t got < <(calls values AppendMenuA flags,id,text menu="$menu")
+# Each entry's flags, id and text; a status line may be the one of a
 # moment before or after the menu's update, where a minute or a percent
 # turned over between the two.
 want=() also=()
 entries() {
   local id
   for id in "$@"; do
-    want+=("0, $id, \"${before[id - 1]}\"")
-    also+=("0, $id, \"${after[id - 1]}\"")
+    want+=("0	$id	${before[id - 1]}")
+    also+=("0	$id	${after[id - 1]}")
   done
 }
 fixed() { want+=("$1"); also+=("$1"); }
-separator() { fixed "2048, 0, null"; }
+separator() { fixed "2048	0	null"; }
 entries 1 2; separator; entries 3 4 5 6 7; separator; entries 8 9 10; separator; entries 11 12 13; separator
-fixed '0, 253, "Help"'; fixed '0, 254, "About..."'; separator; fixed '0, 255, "Exit"'
+fixed "0	253	Help"; fixed "0	254	About..."; separator; fixed "0	255	Exit"
 [ "${#got[@]}" -eq "${#want[@]}" ] || fail "the menu has ${#got[@]} entries, want ${#want[@]}"
 for i in "${!want[@]}"; do
   [ "${got[i]-}" = "${want[i]}" ] || [ "${got[i]-}" = "${also[i]}" ] ||
     fail "menu entry $((i + 1)): got [${got[i]-}], want [${also[i]}]"
 done
-grep -qx "SetMenuDefaultItem($menu, 1, 0)" <<<"$calls" || fail "the first line is not the menu's default entry"
-grep -qE "^TrackPopupMenu\($menu, " <<<"$calls" || fail "the menu was not tracked"
+calls has SetMenuDefaultItem menu="$menu" item=1 byPosition=0 || fail "the first line is not the menu's default entry"
+calls has TrackPopupMenu menu="$menu" || fail "the menu was not tracked"
 
 # The menu as it is drawn; it must show more than a plain area.
 mkdir -p "$artifacts"
@@ -137,17 +140,17 @@ menu_drawn() {
 wait_until 5 menu_drawn || fail "the menu's area on the screenshot has $(convert "$shot" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -format %k info: 2>/dev/null) colours: not drawn"
 
 # --- About (Up Up Enter): its box names the place; Enter closes it.
-lines=$(trace_lines "$trace")
+lines=$(calls size)
 xdotool key Up
 xdotool key Up
 xdotool key Return
 require "Up Up Enter in the menu showed no About box" wait_until 5 window_shown '^About Selvara 2004$'
 wait_until 5 menu_hidden Selvara || fail "the menu stayed open after About was chosen"
-calls=$(trace_calls "$trace" "$((lines + 1))")
-grep -qx "PostMessageA($window, 273, 254, 0)" <<<"$calls" || fail "About (254) was not the command chosen"
-about='MessageBoxA\('"$window"', "Selvara 2004, version [0-9][0-9.]*\\nThe Moon.s phase, age, rise and set in the notification area,\\ncomputed from the formulas of Astronomical Algorithms.\\n\(c\) The Selvara developers\\n\\nLocation: '"$place"'", "About Selvara 2004", 0\)$'
-grep -qE "^$about" <<<"$calls" ||
-  fail "the About box's text is not the notice and the place: $(grep MessageBoxA <<<"$calls")"
+calls --from "$lines" has PostMessageA window="$window" message=WM_COMMAND wParam=AboutCommand lParam=0 ||
+  fail "About (254) was not the command chosen"
+about='Selvara 2004, version [0-9][0-9.]*\nThe Moon.s phase, age, rise and set in the notification area,\ncomputed from the formulas of Astronomical Algorithms.\n\(c\) The Selvara developers\n\nLocation: '"$place"
+calls --from "$lines" has MessageBoxA owner="$window" "text~$about" "caption=About Selvara 2004" type=MB_OK ||
+  fail "the About box's text is not the notice and the place: $(calls --from "$lines" values MessageBoxA text)"
 wait_until 5 window_focused "$(visible_window '^About Selvara 2004$')" || fail "the About box did not get the keyboard focus"
 xdotool key Return
 wait_until 5 window_hidden '^About Selvara 2004$' || fail "Enter did not close the About box"
@@ -157,13 +160,13 @@ right_click_icon Selvara 17
 require "the second right click showed no menu" wait_until 5 menu_shown Selvara
 xdotool key Up
 xdotool key Return
-expect_call "PostMessageA\($window, 273, 255, 0\)$"
-expect_call 'Shell_NotifyIconA\(NIM_DELETE, ' 10
+expect_call 5 PostMessageA window="$window" message=WM_COMMAND wParam=ExitCommand lParam=0
+expect_call 10 Shell_NotifyIconA action=NIM_DELETE
 wait_until 10 icon_gone Selvara || fail "the icon is still docked after Exit"
 if wait_exit "$pid" 10; then
   [ "$exit_status" -eq 0 ] || fail "the program ended with status $exit_status, want 0"
 else
   fail "the program still runs 10 s after Exit"
 fi
-in_trace 'ExitProcess\(0\)$' || fail "the trace does not end with ExitProcess(0)"
+calls has ExitProcess exitCode=0 || fail "the program did not end through ExitProcess(0)"
 finish

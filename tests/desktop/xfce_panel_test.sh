@@ -44,7 +44,7 @@ case $mode in
   *) echo "usage: $0 first|later|restart|xembed PROGRAM STATUS-PROGRAM ARTIFACTS"; exit 2 ;;
 esac
 
-trace=$session_dir/trace
+record=$session_dir/calls.jsonl
 log=$session_dir/program.log
 test_name="xfce4-panel ($mode)"
 shot_name=xfce-$mode

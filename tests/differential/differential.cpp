@@ -1,4 +1,4 @@
-// The fast status report against the worded one, tick by tick: every line,
+// The fast status report against the reference one, tick by tick: every line,
 // the tip, the icon, the percentage, the numbers behind them and the eleven
 // event instants must be the same bytes and bits.
 //
@@ -97,9 +97,9 @@ std::string Hex(double v) {
 }
 
 // The first difference between the two outcomes, or empty.
-std::string Difference(const Outcome& worded, const Outcome& fast) {
-  if (worded.Error != fast.Error) return "error '" + worded.Error + "' vs '" + fast.Error + "'";
-  const StatusSnapshot& w = worded.Snapshot;
+std::string Difference(const Outcome& reference, const Outcome& fast) {
+  if (reference.Error != fast.Error) return "error '" + reference.Error + "' vs '" + fast.Error + "'";
+  const StatusSnapshot& w = reference.Snapshot;
   const StatusSnapshot& f = fast.Snapshot;
   for (int i = 0; i < StatusLineCount; ++i) {
     if (w.Lines[i] != f.Lines[i]) return "line " + std::to_string(i) + " '" + w.Lines[i] + "' vs '" + f.Lines[i] + "'";
@@ -107,7 +107,7 @@ std::string Difference(const Outcome& worded, const Outcome& fast) {
   // The tip: line 0 cut to the 63 bytes of the tray's tip field.
   if (w.Lines[0].substr(0, 63) != f.Lines[0].substr(0, 63)) return "tip";
   if (w.Icon != f.Icon) return "icon " + std::to_string(w.Icon) + " vs " + std::to_string(f.Icon);
-  if (worded.Error.empty()) {
+  if (reference.Error.empty()) {
     const PhaseReport& a = w.Phase;
     const PhaseReport& b = f.Phase;
     if (a.Percent != b.Percent) return "percent " + std::to_string(a.Percent) + " vs " + std::to_string(b.Percent);
@@ -157,12 +157,12 @@ Counts RunAll(const std::vector<Run>& runs, FILE* out) {
         platform::LoadRegionalSettings();
         locale = t.Locale;
       }
-      const Outcome worded =
+      const Outcome reference =
           Report(before, [&](StatusSnapshot* s) { ComputeStatus(t.Now, t.Latitude, t.Longitude, s); });
       const Outcome fast =
           Report(before, [&](StatusSnapshot* s) { ComputeStatusFast(t.Now, t.Latitude, t.Longitude, s, &kept); });
       ++counts.Cases;
-      const std::string d = Difference(worded, fast);
+      const std::string d = Difference(reference, fast);
       if (!d.empty()) {
         if (++counts.Differences <= 10) {
           std::fprintf(out, "difference in %s at %s (%.17g) %s %s lat %.21Lg lon %.21Lg: %s\n", run.Name.c_str(),
@@ -170,7 +170,7 @@ Counts RunAll(const std::vector<Run>& runs, FILE* out) {
                        d.c_str());
         }
       }
-      before = worded.Snapshot;
+      before = reference.Snapshot;
     }
   }
   return counts;

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shell helpers for end-to-end scripts that drive a program in tmux.
 # Source it once, then call tmux_session_start:
 #

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the desktop scripts: a private virtual X display, with or
 # without a notification area (trayer), a private session bus on which no
 # tray watcher can appear (so Qt docks its icon by XEmbed), and the waits
@@ -5,7 +6,7 @@
 #
 # Every process is started here or by the script itself and recorded in
 # session_pids; at exit each one is ended by its pid, and the private folder
-# (runtime folder, bus socket, trace, logs) is removed.
+# (runtime folder, bus socket, record of calls, logs) is removed.
 
 session_dir=$(mktemp -d "${TMPDIR:-/tmp}/selvara-x-XXXXXX")
 chmod 700 "$session_dir"
@@ -58,6 +59,7 @@ wait_until() {
 # wait_exit PID SECONDS: waits for a child of this shell to end and sets
 # exit_status to its status; 1 (and exit_status empty) when it is still
 # running after SECONDS.
+# shellcheck disable=SC2034 # exit_status is read by the scripts that source this file
 wait_exit() {
   exit_status=
   wait_until "$2" not_running "$1" || return 1
@@ -185,6 +187,9 @@ menu_hidden() { [ -z "$(popup_menu "$1")" ]; }
 # its top-left corner: the pointer is moved first and the real button is
 # pressed after (a press sent to a window would be synthetic).
 right_click_icon() {
+  # WIDTH, HEIGHT and SCREEN are declared so that the eval'd geometry leaves
+  # no global behind.
+  # shellcheck disable=SC2034
   local W X Y WIDTH HEIGHT SCREEN
   W=$(docked_icon "$1")
   [ -n "$W" ] || { fail "no icon of class $1 to click"; return 1; }
@@ -193,8 +198,9 @@ right_click_icon() {
   xdotool click 3
 }
 
-# The calls of a trace file without their times, from line FROM on.
-trace_calls() { tail -n +"${2:-1}" "$1" | cut -d' ' -f2-; }
-trace_lines() { wc -l <"$1"; }
-# The time in ms of the first call matching an extended regular expression.
-trace_time() { grep -E -m1 "^[0-9]+ $2" "$1" | cut -d' ' -f1; }
+# The program's record of its platform calls: the file $record, which the
+# program writes where SELVARA_RECORD names it. calls reads it by call name,
+# argument name and the platform's constants (see calls.py), for example
+#   calls has PostMessageA message=WM_COMMAND wParam=ExitCommand
+calls_reader=$(dirname "${BASH_SOURCE[0]}")/calls.py
+calls() { python3 "$calls_reader" "${record:?the script names its record of calls}" "$@"; }

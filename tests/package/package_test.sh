@@ -400,7 +400,7 @@ upgrade_from_old() {
   else
     [ -e "$bak" ] && fail "$what: an unchanged entry was kept as $bak"
   fi
-  ls "$old_entry".dpkg-* 2>/dev/null | grep -v 'dpkg-bak$' | sed 's/^/    left: /' | grep . &&
+  compgen -G "$old_entry.dpkg-*" | grep -v 'dpkg-bak$' | sed 's/^/    left: /' | grep . &&
     fail "$what: dpkg-maintscript-helper left files behind"
   apt_q remove selvara || fail "$what: apt-get remove failed"
   apt_q purge selvara || fail "$what: apt-get purge failed"

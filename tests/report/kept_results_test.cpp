@@ -1,4 +1,4 @@
-// The fast report through one KeptResults against the worded report, over
+// The fast report through one KeptResults against the reference report, over
 // the changes between ticks that the kept entries must see through: the
 // zone, the locale, the place, the UT day, the lunation, and an update
 // stopped by an error. tests/differential checks the same over a million
@@ -51,13 +51,13 @@ Outcome Report(const StatusSnapshot& before, Compute compute) {
 }
 
 // Runs the ticks in order through one KeptResults and expects every tick's
-// report to equal the worded one: lines, icon, error, the numbers and the
-// instants bit for bit. Returns the worded reports.
+// report to equal the reference one: lines, icon, error, the numbers and the
+// instants bit for bit. Returns the reference reports.
 std::vector<Outcome> ExpectSameTicks(const std::vector<Tick>& ticks) {
   KeptResults kept;
   StatusSnapshot before{};
   for (int i = 0; i < StatusLineCount; ++i) before.Lines[i] = "before " + std::to_string(i);
-  std::vector<Outcome> worded;
+  std::vector<Outcome> reference;
   for (std::size_t n = 0; n < ticks.size(); ++n) {
     const Tick& t = ticks[n];
     SCOPED_TRACE("tick " + std::to_string(n) + " at " + std::to_string(t.Now) + " in " + t.Zone + ", " + t.Locale);
@@ -85,9 +85,9 @@ std::vector<Outcome> ExpectSameTicks(const std::vector<Tick>& ticks) {
       }
     }
     before = w.Snapshot;
-    worded.push_back(w);
+    reference.push_back(w);
   }
-  return worded;
+  return reference;
 }
 
 const DateTime Noon = platform::EncodeDate(2024, 6, 20) + 0.5;
@@ -117,12 +117,13 @@ TEST(KeptResults, TheTextsFollowTheTimeLocaleChangedAlone) {
   std::string before;
   for (const char* timeLocale : {"en_US.UTF-8", "de_DE.UTF-8", "en_US.UTF-8"}) {
     ASSERT_NE(std::setlocale(LC_TIME, timeLocale), nullptr);
-    StatusSnapshot worded{}, fast{};
-    ComputeStatus(Noon, 55.03L, 1.25L, &worded);
+    StatusSnapshot reference{}, fast{};
+    ComputeStatus(Noon, 55.03L, 1.25L, &reference);
     ComputeStatusFast(Noon, 55.03L, 1.25L, &fast, &kept);
-    for (int i = 0; i < StatusLineCount; ++i) EXPECT_EQ(fast.Lines[i], worded.Lines[i]) << timeLocale << " line " << i;
-    EXPECT_NE(worded.Lines[LineIndex(StatusLine::SunSet)], before) << timeLocale;
-    before = worded.Lines[LineIndex(StatusLine::SunSet)];
+    for (int i = 0; i < StatusLineCount; ++i)
+      EXPECT_EQ(fast.Lines[i], reference.Lines[i]) << timeLocale << " line " << i;
+    EXPECT_NE(reference.Lines[LineIndex(StatusLine::SunSet)], before) << timeLocale;
+    before = reference.Lines[LineIndex(StatusLine::SunSet)];
   }
 }
 

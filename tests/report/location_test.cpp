@@ -110,7 +110,8 @@ class LoadLocationTest : public ::testing::Test {
 TEST_F(LoadLocationTest, ShowsTheCaptionInTheLocationBox) {
   Start({"selvara", "Old", "Harbour", "Light", "40.71", "74.01"});
   LoadLocation();
-  EXPECT_EQ(Location.Name, "Old Harbour Light 40.71N 74.01W");
+  EXPECT_EQ(Location.Name, "Old Harbour Light");
+  EXPECT_EQ(Location.Caption, "Old Harbour Light 40.71N 74.01W");
   EXPECT_EQ(Location.Latitude, 40.71L);
   EXPECT_EQ(Location.Longitude, 74.01L);
   ASSERT_EQ(boxes_->Boxes.size(), 1u);
@@ -120,7 +121,8 @@ TEST_F(LoadLocationTest, ShowsTheCaptionInTheLocationBox) {
 TEST_F(LoadLocationTest, DefaultPlaceStillShowsTheBox) {
   Start({"selvara", "59.91", "10.75"});
   LoadLocation();
-  EXPECT_EQ(Location.Name, "Harlsend 55.03N 1.25W");
+  EXPECT_EQ(Location.Name, "Harlsend");
+  EXPECT_EQ(Location.Caption, "Harlsend 55.03N 1.25W");
   EXPECT_EQ(Location.Latitude, DefaultLatitude);
   ASSERT_EQ(boxes_->Boxes.size(), 1u);
   EXPECT_EQ(boxes_->Boxes[0], "Location: Harlsend 55.03N 1.25W");

@@ -94,7 +94,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Starts copy NAME as the victim in a tmux window of its own, with
-# XDG_RUNTIME_DIR (unset when "-") and HOME; its calls go to NAME.trace, its
+# XDG_RUNTIME_DIR (unset when "-") and HOME; its calls go to NAME.calls, its
 # standard error to NAME.err, its exit code to NAME.rc.
 # With a fourth argument "terminal", standard error stays on the terminal and
 # the window stays open after the end.
@@ -104,7 +104,7 @@ launch() {
   [ "$runtime" != "-" ] && xdg="XDG_RUNTIME_DIR=$runtime"
   [ "${4:-}" = terminal ] && run="$work/bin/selvara; echo ended with \$? >$runs/$name.rc; echo ended; sleep 60"
   tm new-window -d -n "$name" \
-    "exec setpriv --reuid=$victim_uid --regid=$(id -g selvara-victim) --init-groups env -i PATH=/usr/bin:/bin TERM=$term TZ=UTC LC_ALL=C.UTF-8 SELVARA_SURFACE=terminal SELVARA_TRACE=$runs/$name.trace HOME=$home $xdg bash -c '$run'"
+    "exec setpriv --reuid=$victim_uid --regid=$(id -g selvara-victim) --init-groups env -i PATH=/usr/bin:/bin TERM=$term TZ=UTC LC_ALL=C.UTF-8 SELVARA_SURFACE=terminal SELVARA_RECORD=$runs/$name.calls HOME=$home $xdg bash -c '$run'"
 }
 # Waits up to 10 s for a text in a file.
 wait_text() {
@@ -114,11 +114,16 @@ wait_text() {
   done
   return 1
 }
-wait_box() { wait_text "$runs/$1.trace" '"Location"'; }
-wait_window() { wait_text "$runs/$1.trace" "ShowWindow("; }
+# The record of calls names each call as "name":"CALL" and a box's caption
+# as "caption":"TEXT" (see tests/lib/calls.py); these checks ask no more, and
+# a grep keeps the hundred race rounds below fast where a reader started for
+# each check would take seconds.
+made() { grep -qF "\"name\":\"$2\"" "$runs/$1.calls" 2>/dev/null; }
+wait_box() { wait_text "$runs/$1.calls" '"caption":"Location"'; }
+wait_window() { wait_text "$runs/$1.calls" '"name":"ShowWindow"'; }
 wait_end() { wait_text "$runs/$1.rc" ""; }
 # A copy that ended at once, before registering its class: refused.
-refused() { wait_end "$1" && [ "$(cat "$runs/$1.rc")" = 0 ] && ! grep -q "RegisterClassA" "$runs/$1.trace"; }
+refused() { wait_end "$1" && [ "$(cat "$runs/$1.rc")" = 0 ] && ! made "$1" RegisterClassA; }
 # Starts a copy and brings it to its window (the Location box closed).
 start_running() {
   launch "$1" "$2" "$3" "${4:-}"
@@ -129,7 +134,7 @@ start_running() {
 # Ends a copy that runs. A copy ignores Ctrl-C while its Location box shows
 # (it has no window to close yet), so the box is closed first.
 stop() {
-  if ! grep -qF "ShowWindow(" "$runs/$1.trace" 2>/dev/null; then
+  if ! made "$1" ShowWindow; then
     tm send-keys -t "$1" Enter
     wait_window "$1"
   fi
@@ -318,7 +323,8 @@ rm -rf "$victim_tmp"
 groups=10
 rounds=10
 race_group() {
-  local g=$1 runtime=$work/victim/run$g home=$work/victim/racehome$g
+  local g=$1
+  local runtime=$work/victim/run$g home=$work/victim/racehome$g
   as_victim mkdir -m 700 "$runtime" "$home"
   local r bad=0 c_refused=0 d_refused=0
   for r in $(seq "$rounds"); do
@@ -342,8 +348,8 @@ race_group() {
     if refused "$d"; then d_refused=$((d_refused + 1)); else echo "group $g round $r: D was not refused"; fi
     wait_end "$a" || echo "group $g round $r: A did not end"
     stop "$b" || echo "group $g round $r: B did not end"
-    grep -q "RegisterClassA" "$runs/$d.trace" && stop "$d"
-    grep -q "RegisterClassA" "$runs/$c.trace" && stop "$c"
+    made "$d" RegisterClassA && stop "$d"
+    made "$c" RegisterClassA && stop "$c"
   done
   # With every copy gone, a copy starts again.
   if [ "$bad" = 0 ]; then

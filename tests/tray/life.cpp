@@ -64,14 +64,12 @@ long Life::TimeOf(int i) const {
   return static_cast<long>(Record[static_cast<std::size_t>(i)].AtMs);
 }
 
-std::int64_t Life::Number(int i, std::size_t k) const {
-  const platform::Recorded& entry = (*this)[i];
-  return k < entry.Args.size() ? platform::NumberOf(entry.Args[k]) : 0;
+std::int64_t Life::Number(int i, std::string_view name) const {
+  return platform::NumberOf(platform::ArgOf((*this)[i], name));
 }
 
-std::string Life::Text(int i, std::size_t k) const {
-  const platform::Recorded& entry = (*this)[i];
-  return k < entry.Args.size() ? platform::TextOf(entry.Args[k]) : std::string();
+std::string Life::Text(int i, std::string_view name) const {
+  return platform::TextOf(platform::ArgOf((*this)[i], name));
 }
 
 std::int64_t Life::ResultOf(int i) const {
@@ -82,7 +80,7 @@ std::int64_t Life::ResultOf(int i) const {
 std::vector<platform::Recorded> Life::MenuAt(int i) const {
   std::vector<platform::Recorded> entries;
   if (!platform::Matches((*this)[i], "surface.OpenMenu")) return entries;
-  const std::int64_t count = Number(i, 2);
+  const std::int64_t count = Number(i, "entries");
   for (int k = i + 1; k < static_cast<int>(Record.size()) && static_cast<std::int64_t>(entries.size()) < count; ++k) {
     const platform::Recorded& entry = Record[static_cast<std::size_t>(k)];
     if (entry.Name == "surface.MenuEntry" || entry.Name == "surface.MenuSeparator") entries.push_back(entry);

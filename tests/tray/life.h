@@ -28,9 +28,10 @@ struct Life {
   const platform::Recorded& operator[](int i) const;
   // The virtual time of entry i in milliseconds, or -1.
   long TimeOf(int i) const;
-  // Argument k of entry i as a number or a text, and its result as a number.
-  std::int64_t Number(int i, std::size_t k) const;
-  std::string Text(int i, std::size_t k) const;
+  // Entry i's argument of that name as a number or a text, and its result
+  // as a number.
+  std::int64_t Number(int i, std::string_view name) const;
+  std::string Text(int i, std::string_view name) const;
   std::int64_t ResultOf(int i) const;
   // The entries of the menu opened at entry i ("surface.OpenMenu"), in order.
   std::vector<platform::Recorded> MenuAt(int i) const;

@@ -19,7 +19,6 @@ namespace {
 using platform::Arg;
 using platform::ScriptedSurface;
 using Action = platform::ScriptedSurface::Action;
-const Arg Any = Arg::Any();
 using testing::Life;
 using testing::LifeOptions;
 using testing::RunLife;
@@ -52,15 +51,19 @@ TEST(TrayLife, StartUpOrderAndTheFirstTick) {
   const int find = life.Find("FindWindowA", {"Selvara 2004", nullptr});
   const int reg = life.Find("RegisterClassA", {"Selvara 2004", 0, 0, 0, 0, 0, 0, nullptr});
   const int box = life.Find("surface.OpenBox", {"Location", "Harlsend 55.03N 1.25W"});
-  const int create = life.Find("CreateWindowExA", {0, "Selvara 2004", "Selvara 2004", 13565952, -2147483648,
-                                                   -2147483648, -2147483648, -2147483648, 0, 0, Any, nullptr});
+  const int create =
+      life.Find("CreateWindowExA", {0, "Selvara 2004", "Selvara 2004", platform::WS_OVERLAPPEDWINDOW,
+                                    platform::CW_USEDEFAULT, platform::CW_USEDEFAULT, platform::CW_USEDEFAULT,
+                                    platform::CW_USEDEFAULT, 0, 0, {"param", nullptr}});
   const std::int64_t window = life.ResultOf(create);
   const int mainIcon = life.Find("LoadIconA", {"MAINICON"});
   const std::int64_t startIcon = life.ResultOf(mainIcon);
   const int add =
-      life.Find("Shell_NotifyIconA", {"NIM_ADD", 88, window, 1, 7, 1024, startIcon, "Selvara 2004"});
+      life.Find("Shell_NotifyIconA", {"NIM_ADD", 88, window, 1,
+                                      platform::NIF_MESSAGE | platform::NIF_ICON | platform::NIF_TIP,
+                                      platform::WM_USER, startIcon, "Selvara 2004"});
   const int timer = life.Find("SetTimer", {window, 1, 1000, nullptr});
-  const int hide = life.Find("ShowWindow", {window, 0});
+  const int hide = life.Find("ShowWindow", {window, platform::SW_HIDE});
   ASSERT_TRUE(window != 0 && startIcon != 0) << life.Dump();
   ASSERT_TRUE(find == 0 && reg > find && box > reg && create > box && mainIcon > create && add > mainIcon &&
               timer > add && hide > timer)
@@ -74,8 +77,8 @@ TEST(TrayLife, StartUpOrderAndTheFirstTick) {
   EXPECT_EQ(life.TimeOf(modify) - life.TimeOf(add), 1000);
   const int phaseIcon = life.Find("LoadIconA", {"PHASE13"});
   EXPECT_GT(phaseIcon, add);
-  EXPECT_EQ(modify, life.Find("Shell_NotifyIconA", {"NIM_MODIFY", Any, window, 1, Any, Any, life.ResultOf(phaseIcon),
-                                                    "Gibbous moon 73% "}))
+  EXPECT_EQ(modify, life.Find("Shell_NotifyIconA", {{"action", "NIM_MODIFY"}, {"window", window}, {"id", 1},
+                                                    {"icon", life.ResultOf(phaseIcon)}, {"tip", "Gibbous moon 73% "}}))
       << life.Dump();
   EXPECT_NE(life.Find("surface.ModifyIcon", {window, 1, "PHASE13", "Gibbous moon 73% "}), -1);
   // Within a few seconds the rounded percentage stays the same: one refresh.
@@ -134,7 +137,7 @@ TEST(TrayLife, MenuEntriesIdsBitmapsAndDefault) {
   // The menu shown is one the program made, with entry 1 its default.
   const int track = life.Find("TrackPopupMenu");
   ASSERT_NE(track, -1) << life.Dump();
-  const std::int64_t menu = life.Number(track, 0);
+  const std::int64_t menu = life.Number(track, "menu");
   EXPECT_NE(menu, 0);
   EXPECT_NE(life.Find("CreatePopupMenu"), -1);
   EXPECT_EQ(life.Count("CreatePopupMenu"), life.Count("DestroyMenu"));
@@ -143,9 +146,9 @@ TEST(TrayLife, MenuEntriesIdsBitmapsAndDefault) {
     made = made || (entry.Name == "CreatePopupMenu" && entry.Result && platform::NumberOf(*entry.Result) == menu);
   EXPECT_TRUE(made) << life.Dump();
   EXPECT_NE(life.Find("SetMenuDefaultItem", {menu, 1, 0}), -1) << life.Dump();
-  EXPECT_EQ(life.Count("LoadImageA", {"MOON", 0, 12, 12, 0}), 20);
-  EXPECT_EQ(life.Count("LoadImageA", {"SUN", 0, 12, 12, 0}), 6);
-  EXPECT_EQ(life.Count("LoadImageA", {"EXIT", 0, 12, 12, 0}), 2);
+  EXPECT_EQ(life.Count("LoadImageA", {"MOON", platform::IMAGE_BITMAP, 12, 12, 0}), 20);
+  EXPECT_EQ(life.Count("LoadImageA", {"SUN", platform::IMAGE_BITMAP, 12, 12, 0}), 6);
+  EXPECT_EQ(life.Count("LoadImageA", {"EXIT", platform::IMAGE_BITMAP, 12, 12, 0}), 2);
   EXPECT_LT(life.Find("SetForegroundWindow", {WindowOf(life)}), track);
   EXPECT_GT(life.Find("DestroyMenu", {menu}), life.Find("surface.CloseMenu"));
 }
@@ -159,9 +162,9 @@ TEST(TrayLife, MenuBeforeTheFirstTickHasEmptyStatusEntries) {
   // Every status entry (ids 1 to 13) is there with its picture and no text.
   int status = 0;
   for (const platform::Recorded& entry : life.MenuAt(open)) {
-    if (entry.Name != "surface.MenuEntry" || platform::NumberOf(entry.Args[0]) > 13) continue;
+    if (entry.Name != "surface.MenuEntry" || platform::NumberOf(platform::ArgOf(entry, "id")) > 13) continue;
     ++status;
-    const std::int64_t id = platform::NumberOf(entry.Args[0]);
+    const std::int64_t id = platform::NumberOf(platform::ArgOf(entry, "id"));
     EXPECT_TRUE(platform::Matches(entry, "surface.MenuEntry", {id, "", id >= 11 ? "SUN" : "MOON", id == 1}))
         << platform::Describe(entry);
   }
@@ -176,7 +179,7 @@ TEST(TrayLife, ExitRemovesTheIconAndEndsWithZero) {
   const int post = life.Find("PostMessageA", {window, platform::WM_CLOSE, 0, 0}, life.Find("user.ChooseMenuEntry", {255}));
   const int destroy = life.Find("DestroyWindow", {window}, post);
   const int kill = life.Find("KillTimer", {window, 1}, destroy);
-  const int remove = life.Find("Shell_NotifyIconA", {"NIM_DELETE", Any, window, 1}, kill);
+  const int remove = life.Find("Shell_NotifyIconA", {{"action", "NIM_DELETE"}, {"window", window}, {"id", 1}}, kill);
   const int gone = life.Find("surface.DeleteIcon", {window, 1}, remove);
   const int quit = life.Find("PostQuitMessage", {0}, gone);
   EXPECT_TRUE(window != 0 && post != -1 && destroy > post && kill > destroy && remove > kill && gone > remove &&
@@ -221,13 +224,13 @@ TEST(TrayLife, AboutBoxWithoutTimeZoneLine) {
   });
   const int box = life.Find("MessageBoxA", {}, life.Find("user.ChooseMenuEntry", {254}));
   ASSERT_NE(box, -1) << life.Dump();
-  const std::string text = life.Text(box, 1);
+  const std::string text = life.Text(box, "text");
   EXPECT_TRUE(EndsWith(text, "\n\nLocation: Harlsend 55.03N 1.25W")) << text;
   EXPECT_EQ(text.find("Time zone"), std::string::npos);
-  EXPECT_EQ(life.Text(box, 2), "About Selvara 2004");
-  EXPECT_EQ(life.Number(box, 3), 0);
-  EXPECT_EQ(life.Number(box, 0), WindowOf(life)) << "owned by the hidden window";
-  EXPECT_NE(life.Number(box, 0), 0);
+  EXPECT_EQ(life.Text(box, "caption"), "About Selvara 2004");
+  EXPECT_EQ(life.Number(box, "type"), 0);
+  EXPECT_EQ(life.Number(box, "owner"), WindowOf(life)) << "owned by the hidden window";
+  EXPECT_NE(life.Number(box, "owner"), 0);
 }
 
 TEST(TrayLife, AboutBoxNamesTheZoneInForceAtStart) {
@@ -246,8 +249,9 @@ TEST(TrayLife, AboutBoxNamesTheZoneInForceAtStart) {
       s.Add(ScriptedSurface::WhenBox("About"));
       s.Add(ScriptedSurface::At(2500, Action::RequestClose));
     });
-    const int box = life.Find("MessageBoxA", {Any, Any, "About Selvara 2004"});
-    EXPECT_TRUE(EndsWith(life.Text(box, 1), "\n\nLocation: Home 59.91N 10.75E\n\nTime zone: " + std::string(c.Zone)))
+    const int box = life.Find("MessageBoxA", {{"caption", "About Selvara 2004"}});
+    EXPECT_TRUE(
+        EndsWith(life.Text(box, "text"), "\n\nLocation: Home 59.91N 10.75E\n\nTime zone: " + std::string(c.Zone)))
         << c.Zone << "\n" << life.Dump();
   }
 }
@@ -286,7 +290,7 @@ TEST(TrayLife, HelpOpensTheHelpFileAtItsContents) {
     s.Add(ScriptedSurface::WhenHelp());
     s.Add(ScriptedSurface::At(2500, Action::RequestClose));
   });
-  EXPECT_NE(life.Find("WinHelpA", {0, "Selvara.hlp", 3, 0}), -1) << life.Dump();
+  EXPECT_NE(life.Find("WinHelpA", {0, "Selvara.hlp", platform::HELP_CONTENTS, 0}), -1) << life.Dump();
   EXPECT_NE(life.Find("surface.OpenHelp", {"Selvara.hlp", 1}), -1) << life.Dump();
 }
 
@@ -298,7 +302,7 @@ TEST(TrayLife, BadNumberEndsWithZeroAndNoWindow) {
   EXPECT_NE(life.Find("surface.OpenBox", {"Selvara 2004", "'east' is not a valid floating point value"}), -1)
       << life.Dump();
   EXPECT_EQ(life.Find("surface.OpenBox", {"Location"}), -1);
-  EXPECT_EQ(life.Find("MessageBoxA", {Any, Any, "Location"}), -1);
+  EXPECT_EQ(life.Find("MessageBoxA", {{"caption", "Location"}}), -1);
   EXPECT_EQ(life.Find("CreateWindowExA"), -1);
   EXPECT_EQ(life.Find("Shell_NotifyIconA"), -1);
 }
@@ -326,12 +330,18 @@ TEST(TrayLife, IdentityExistsOnlyFromWindowCreationOn) {
   const Life life = RunLife({}, [](ScriptedSurface& s) {
     ScriptedSurface::Step whileLocation = ScriptedSurface::WhenBox("Location");
     whileLocation.Before = [](ScriptedSurface& surface) {
-      surface.Note({"check.IdentityHeld", {"while the Location box is open", platform::ClassIdentityHeld(ProgramTitle)}, {}});
+      surface.Note({"check.IdentityHeld",
+                     {{"when", platform::CallValue{"while the Location box is open"}},
+                      {"held", platform::CallValue{std::int64_t{platform::ClassIdentityHeld(ProgramTitle)}}}},
+                     {}});
     };
     s.Add(whileLocation);
     ScriptedSurface::Step running = ScriptedSurface::At(500, Action::Nothing);
     running.Before = [](ScriptedSurface& surface) {
-      surface.Note({"check.IdentityHeld", {"while running", platform::ClassIdentityHeld(ProgramTitle)}, {}});
+      surface.Note({"check.IdentityHeld",
+                     {{"when", platform::CallValue{"while running"}},
+                      {"held", platform::CallValue{std::int64_t{platform::ClassIdentityHeld(ProgramTitle)}}}},
+                     {}});
     };
     s.Add(running);
     s.Add(ScriptedSurface::At(1000, Action::RequestClose));
@@ -403,8 +413,8 @@ TEST(TrayLife, SouthernObserversSeeTheMirroredPicture) {
   const int mirrored = life.Find("LoadIconA", {"PHASE17"});
   EXPECT_NE(mirrored, -1) << life.Dump();
   EXPECT_EQ(life.Find("LoadIconA", {"PHASE13"}), -1);
-  EXPECT_NE(life.Find("Shell_NotifyIconA", {"NIM_MODIFY", Any, WindowOf(life), 1, Any, Any, life.ResultOf(mirrored),
-                                            "Gibbous moon 73% "}),
+  EXPECT_NE(life.Find("Shell_NotifyIconA", {{"action", "NIM_MODIFY"}, {"window", WindowOf(life)}, {"id", 1},
+                                          {"icon", life.ResultOf(mirrored)}, {"tip", "Gibbous moon 73% "}}),
             -1)
       << life.Dump();
 }
