@@ -32,7 +32,9 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       HandleMenuCommand(window, static_cast<WORD>(wParam & 0xFFFF));
       return 0;
     case WM_TIMER:
-      UpdateStatus();
+      // The menu shows the status lines: a notification area that draws it
+      // itself is told when one of them changed, and only then.
+      if (UpdateStatus()) DrawMenuBar(window);
       break;
     case WM_USER:
       // The tray callback: lParam is the mouse message on the icon.

@@ -139,11 +139,13 @@ class Surface {
   // Exported menus, for notification areas that draw an icon's menu
   // themselves from entries the icon publishes. While MenuExported says so
   // for an icon, the core builds the program's menu for it without showing
-  // it: after the icon is added, after every timer tick and whenever the
-  // surface asks (ExportWanted), it reports a right-button press to the
-  // icon's window in a mode in which TrackPopupMenu hands the entries to
-  // ExportMenu and returns at once. A choice among them comes back as
-  // ExportedChosen and reaches the menu's owner window as WM_COMMAND.
+  // it: after the icon is added, when its window says its menus changed
+  // (DrawMenuBar) and whenever the surface asks (ExportWanted), it reports a
+  // right-button press to the icon's window in a mode in which
+  // TrackPopupMenu hands the entries to ExportMenu and returns at once, and
+  // GetCursorPos asks nothing of the surface. A choice among them comes back
+  // as ExportedChosen and reaches the menu's owner window as WM_COMMAND. The
+  // pictures of the entries live as long as the program.
   virtual bool MenuExported(HWND /*window*/, UINT /*id*/) { return false; }
   virtual void ExportMenu(HWND /*window*/, UINT /*id*/, const MenuView& /*menu*/) {}
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -80,7 +81,11 @@ struct Desktop {
   std::vector<TimerRecord> Timers;
   std::vector<IconRecord> Icons;
   std::map<std::uint32_t, MenuRecord> Menus;
-  std::map<std::uint32_t, Picture> Images;     // loaded with LoadImageA, owned
+  // Images as LoadImageA scaled them, by name and size, kept for the run:
+  // the pictures never change, and the menus load the same ones on every
+  // build. Handles point into them.
+  std::map<std::tuple<std::string, int, int>, Picture> Scaled;
+  std::map<std::uint32_t, const Picture*> Images;  // loaded with LoadImageA
   std::map<std::string, std::uint32_t> IconsByName;  // LoadIconA: shared
   std::map<std::uint32_t, const Picture*> IconPictures;
   std::deque<InputEvent> ModalEvents;  // closings of menus, boxes, help
@@ -259,7 +264,7 @@ const Picture* PictureOfIcon(HICON icon) {
 
 const Picture* PictureOfBitmap(HBITMAP bitmap) {
   auto it = State().Images.find(bitmap);
-  return it == State().Images.end() ? nullptr : &it->second;
+  return it == State().Images.end() ? nullptr : it->second;
 }
 
 std::string TipText(const NOTIFYICONDATAA& data) {
@@ -389,10 +394,6 @@ LRESULT DispatchMessageA(const MSG* message) {
   WindowRecord* w = FindWindowRecord(message->hwnd);
   if (w == nullptr) return 0;
   const LRESULT result = w->Procedure(message->hwnd, message->message, message->wParam, message->lParam);
-  // A tick may have changed what the menus show: exported ones are built
-  // again before the next message.
-  if (message->message == WM_TIMER)
-    for (IconRecord& icon : State().Icons) icon.ExportDue = true;
   return result;
 }
 
@@ -503,10 +504,16 @@ HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int width, int height, UINT
   if (name == nullptr || (type != IMAGE_BITMAP && type != IMAGE_ICON)) return call.Returns(0);
   const Picture* picture = FindPicture(name);
   if (picture == nullptr) return call.Returns(0);
+  Desktop& d = State();
   const std::uint32_t handle = NewHandle();
   const bool resize = width > 0 && height > 0 && (width != picture->Width || height != picture->Height);
-  State().Images[handle] = resize ? ScalePicture(*picture, width, height) : *picture;
-  if (type == IMAGE_ICON) State().IconPictures[handle] = &State().Images[handle];
+  if (resize) {
+    auto [kept, added] = d.Scaled.try_emplace(std::make_tuple(std::string(name), width, height));
+    if (added) kept->second = ScalePicture(*picture, width, height);
+    picture = &kept->second;
+  }
+  d.Images[handle] = picture;
+  if (type == IMAGE_ICON) d.IconPictures[handle] = picture;
   return call.Returns(handle);
 }
 
@@ -603,7 +610,15 @@ BOOL DestroyMenu(HMENU menu) {
 BOOL GetCursorPos(POINT* point) {
   const CallRecord call("GetCursorPos", {});
   if (point == nullptr || State().TheSurface == nullptr) return call.Returns(FALSE);
-  *point = State().TheSurface->CursorPos();
+  *point = State().Exporting ? POINT{0, 0} : State().TheSurface->CursorPos();
+  return call.Returns(TRUE);
+}
+
+BOOL DrawMenuBar(HWND window) {
+  const CallRecord call("DrawMenuBar", {Param("window", window)});
+  if (FindWindowRecord(window) == nullptr) return call.Returns(FALSE);
+  for (IconRecord& icon : State().Icons)
+    if (icon.Window == window) icon.ExportDue = true;
   return call.Returns(TRUE);
 }
 

@@ -160,7 +160,9 @@ BOOL KillTimer(HWND window, std::uintptr_t id);
 // The notification icon.
 BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data);
 
-// Resources embedded in the program, by name.
+// Resources embedded in the program, by name. An image of a given name and
+// size is scaled once and kept for the program's life; each LoadImageA gives
+// a new handle to it, which DeleteObject lets go.
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int width, int height, UINT load);
 BOOL DeleteObject(HANDLE object);
@@ -178,7 +180,13 @@ BOOL SetMenuItemBitmaps(HMENU menu, UINT position, UINT flags, HBITMAP unchecked
 // FALSE at once; a choice among them reaches the owner as WM_COMMAND later.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
 BOOL DestroyMenu(HMENU menu);
+// The mouse pointer; while an exported menu is built, (0, 0) without asking
+// the display (no menu pops up there).
 BOOL GetCursorPos(POINT* point);
+// The window's menus changed: the exported menus of its icons are built
+// again before the next message. Nothing else rebuilds them (but the icon's
+// addition and the surface's asking, see Surface::MenuExported).
+BOOL DrawMenuBar(HWND window);
 BOOL SetForegroundWindow(HWND window);
 
 // A modal box with the text, the caption as its title, and the buttons and

@@ -5,8 +5,8 @@
 #include <QPalette>
 #include <QPixmap>
 #include <cstring>
-#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -44,18 +44,15 @@ QImage EntryImageOf(const Picture& picture, QRgb glyph) {
 
 const EntryPictures::Made* EntryPictures::Find(const Picture* picture) {
   if (picture == nullptr || !Whole(*picture)) return nullptr;
-  Key key{picture->Width, picture->Height, picture->Pixels};
-  auto it = made_.find(key);
+  auto it = made_.find(picture);
   if (it != made_.end()) return &it->second;
-  // A program that shows ever new pictures would fill this: start over.
-  if (made_.size() >= 64) made_.clear();
   // In a menu drawn here the drawing takes the menu's text colour.
   const QRgb text = QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText).rgba();
   Made made{QIcon(QPixmap::fromImage(EntryImageOf(*picture, text))), QByteArray()};
   QBuffer buffer(&made.Png);
   buffer.open(QIODevice::WriteOnly);
   EntryImageOf(*picture, ExportedGlyph).save(&buffer, "PNG");
-  return &made_.emplace(std::move(key), std::move(made)).first->second;
+  return &made_.emplace(picture, std::move(made)).first->second;
 }
 
 }  // namespace platform

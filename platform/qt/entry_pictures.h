@@ -4,10 +4,7 @@
 #include <QByteArray>
 #include <QIcon>
 #include <QImage>
-#include <cstdint>
 #include <map>
-#include <tuple>
-#include <vector>
 
 #include "platform/desktop/resources.h"
 
@@ -20,8 +17,10 @@ namespace platform {
 QImage EntryImageOf(const Picture& picture, QRgb glyph);
 
 // The entry pictures, made once per picture and kept: the program loads its
-// bitmaps anew for every menu (and, for an exported menu, every second), and
-// a new icon each time would grow Qt's pixmap cache with every opening.
+// bitmaps anew for every menu (and for every build of an exported menu), and
+// a new icon each time would grow Qt's pixmap cache with every opening. A
+// picture is known by its address: the core keeps every picture it hands to
+// a surface for the program's life, unchanged.
 class EntryPictures {
  public:
   struct Made {
@@ -33,14 +32,7 @@ class EntryPictures {
   const Made* Find(const Picture* picture);
 
  private:
-  struct Key {
-    int Width, Height;
-    std::vector<std::uint32_t> Pixels;
-    bool operator<(const Key& o) const {
-      return std::tie(Width, Height, Pixels) < std::tie(o.Width, o.Height, o.Pixels);
-    }
-  };
-  std::map<Key, Made> made_;
+  std::map<const Picture*, Made> made_;
 };
 
 }  // namespace platform

@@ -201,12 +201,15 @@ const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Propert
 const QString IntrospectableInterface = QStringLiteral("org.freedesktop.DBus.Introspectable");
 const QString PeerInterface = QStringLiteral("org.freedesktop.DBus.Peer");
 
-// The sizes of the icon offered to the area, besides the picture's own.
+// The sizes of the icon offered to the area, besides the picture's own (16),
+// each scaled here as crisp as the 16-pixel drawings allow. Areas choose
+// differently: xfce4-panel's Status Tray and waybar take the largest one
+// alone and scale it to their size; the GNOME extension the smallest at
+// least its size (16 or 32 at a scale of 1 or 2); lxqt-panel and Plasma put
+// them all in one icon and draw the size nearest their panel's (16, 22, 24,
+// 32, 48). Each size is thus the one some area draws; the set is made once
+// per picture and sent only when an area asks for it.
 constexpr int IconSizes[] = {16, 22, 24, 32, 48};
-
-// D-Bus ids of entries the program's id cannot name (separators, an id
-// given twice, 0 or one too large) are this plus the entry's place.
-constexpr int PlaceIds = 0x40000000;
 
 constexpr char CommonIntrospection[] = R"xml(  <interface name="org.freedesktop.DBus.Introspectable">
     <method name="Introspect"><arg name="xml" type="s" direction="out"/></method>
@@ -330,25 +333,6 @@ QString Introspection(const char* own) {
          QString::fromLatin1(CommonIntrospection) + QString::fromLatin1(own) + QStringLiteral("</node>\n");
 }
 
-// The program's text as a dbusmenu label: '&' marks the mnemonic there
-// ("&&" is an '&'), '_' here ("__" is an '_').
-QString LabelOf(const QString& text) {
-  QString label;
-  label.reserve(text.size() + 2);
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c == QLatin1Char('_')) {
-      label += QStringLiteral("__");
-    } else if (c == QLatin1Char('&') && i + 1 < text.size()) {
-      ++i;
-      label += text[i] == QLatin1Char('&') ? QStringLiteral("&") : QStringLiteral("_") + text[i];
-    } else if (c != QLatin1Char('&')) {
-      label += c;
-    }
-  }
-  return label;
-}
-
 PixmapList PixmapsOf(const Picture* picture) {
   PixmapList list;
   if (picture == nullptr || !Whole(*picture)) return list;
@@ -413,15 +397,11 @@ struct StatusNotifierItem::State {
   std::unique_ptr<Object> ItemObject;
   std::unique_ptr<Object> MenuObject;
 
+  const Picture* IconSource = nullptr;  // the picture Icon was made of
   PixmapList Icon;
   QString Tip;
 
-  struct Entry {
-    int DBusId;
-    ExportedEntry Given;
-  };
-  std::vector<Entry> Entries;
-  uint Revision = 1;
+  ExportedMenu Menu;
 
   void Reply(const QDBusMessage& call, const QVariantList& values) { Bus.send(call.createReply(values)); }
   void Error(const QDBusMessage& call, const QString& name, const QString& text) {
@@ -518,6 +498,10 @@ struct StatusNotifierItem::State {
 
   // -- The menu.
 
+  using Entry = ExportedMenu::Entry;
+  // Sent only while a watcher is there to pass the item to an area.
+  bool Heard() const { return Connected && WatcherPresent; }
+
   QVariantMap EntryProperties(const Entry& entry) const {
     if (entry.Given.Separator) return {{QStringLiteral("type"), QStringLiteral("separator")}};
     QVariantMap p{{QStringLiteral("label"), LabelOf(entry.Given.Label)}};
@@ -526,11 +510,7 @@ struct StatusNotifierItem::State {
   }
   static QVariantMap RootProperties() { return {{QStringLiteral("children-display"), QStringLiteral("submenu")}}; }
 
-  const Entry* FindEntry(int id) const {
-    for (const Entry& e : Entries)
-      if (e.DBusId == id) return &e;
-    return nullptr;
-  }
+  const Entry* FindEntry(int id) const { return Menu.Find(id); }
   bool Known(int id) const { return id == 0 || FindEntry(id) != nullptr; }
   QVariantMap PropertiesOf(int id) const { return id == 0 ? RootProperties() : EntryProperties(*FindEntry(id)); }
 
@@ -564,14 +544,15 @@ struct StatusNotifierItem::State {
       }
       LayoutItem layout{parent, Filtered(PropertiesOf(parent), names), {}};
       if (parent == 0 && depth != 0)
-        for (const Entry& e : Entries) layout.Children.append(LayoutItem{e.DBusId, Filtered(EntryProperties(e), names), {}});
-      Reply(call, {Revision, QVariant::fromValue(layout)});
+        for (const Entry& e : Menu.Entries())
+          layout.Children.append(LayoutItem{e.DBusId, Filtered(EntryProperties(e), names), {}});
+      Reply(call, {Menu.Revision(), QVariant::fromValue(layout)});
     } else if (member == QLatin1String("GetGroupProperties") && args.size() == 2) {
       QList<int> ids = qdbus_cast<QList<int>>(args[0]);
       const QStringList names = qdbus_cast<QStringList>(args[1]);
       if (ids.isEmpty()) {
         ids.append(0);
-        for (const Entry& e : Entries) ids.append(e.DBusId);
+        for (const Entry& e : Menu.Entries()) ids.append(e.DBusId);
       }
       ItemPropertiesList list;
       for (const int id : ids)
@@ -695,62 +676,41 @@ QString StatusNotifierItem::ServiceName() const { return state_->Service; }
 
 void StatusNotifierItem::SetIcon(const Picture* picture) {
   State& s = *state_;
+  // The pictures never change: the one given last needs no new pixmaps.
+  if (picture == s.IconSource && (picture != nullptr || s.Icon.isEmpty())) return;
+  s.IconSource = picture;
   PixmapList icon = PixmapsOf(picture);
   if (icon == s.Icon) return;
   s.Icon = std::move(icon);
-  if (s.Connected) s.Signal(ItemPath, ItemInterface, QStringLiteral("NewIcon"));
+  if (s.Heard()) s.Signal(ItemPath, ItemInterface, QStringLiteral("NewIcon"));
 }
 
 void StatusNotifierItem::SetTip(const QString& tip) {
   State& s = *state_;
   if (tip == s.Tip) return;
   s.Tip = tip;
-  if (s.Connected) s.Signal(ItemPath, ItemInterface, QStringLiteral("NewToolTip"));
+  if (s.Heard()) s.Signal(ItemPath, ItemInterface, QStringLiteral("NewToolTip"));
 }
 
 void StatusNotifierItem::SetMenu(const std::vector<ExportedEntry>& entries) {
   State& s = *state_;
-  // The D-Bus ids: the program's, where each names one entry.
-  std::vector<State::Entry> next;
-  std::set<UINT> seen;
-  std::set<UINT> twice;
-  for (const ExportedEntry& e : entries)
-    if (!e.Separator && !seen.insert(e.Id).second) twice.insert(e.Id);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const ExportedEntry& e = entries[i];
-    const bool own = !e.Separator && e.Id != 0 && e.Id < static_cast<UINT>(PlaceIds) && twice.count(e.Id) == 0;
-    next.push_back(State::Entry{own ? static_cast<int>(e.Id) : PlaceIds + static_cast<int>(i), e});
-  }
-  bool sameLayout = next.size() == s.Entries.size();
-  for (std::size_t i = 0; sameLayout && i < next.size(); ++i)
-    sameLayout = next[i].DBusId == s.Entries[i].DBusId && next[i].Given.Separator == s.Entries[i].Given.Separator;
-  if (!sameLayout) {
-    s.Entries = std::move(next);
-    ++s.Revision;
-    if (s.Connected)
-      s.Signal(MenuPath, MenuInterface, QStringLiteral("LayoutUpdated"), {s.Revision, 0});
+  const MenuChange change = s.Menu.Set(entries);
+  if (!s.Heard() || change.None()) return;
+  if (change.NewLayout) {
+    s.Signal(MenuPath, MenuInterface, QStringLiteral("LayoutUpdated"), {s.Menu.Revision(), 0});
     return;
   }
   ItemPropertiesList changed;
-  RemovedPropertiesList removed;
-  for (std::size_t i = 0; i < next.size(); ++i) {
-    State::Entry& old = s.Entries[i];
-    const ExportedEntry& now = next[i].Given;
-    if (now.Separator) continue;
+  for (const MenuChange::Changed& c : change.Properties) {
     QVariantMap props;
-    if (now.Label != old.Given.Label) props.insert(QStringLiteral("label"), LabelOf(now.Label));
-    if (now.Png != old.Given.Png) {
-      if (now.Png.isEmpty())
-        removed.append(RemovedProperties{old.DBusId, {QStringLiteral("icon-data")}});
-      else
-        props.insert(QStringLiteral("icon-data"), now.Png);
-    }
-    if (!props.isEmpty()) changed.append(sni::ItemProperties{old.DBusId, props});
-    old.Given = now;
+    if (c.Label) props.insert(QStringLiteral("label"), *c.Label);
+    if (c.Png) props.insert(QStringLiteral("icon-data"), *c.Png);
+    changed.append(sni::ItemProperties{c.Id, props});
   }
-  if (s.Connected && (!changed.isEmpty() || !removed.isEmpty()))
-    s.Signal(MenuPath, MenuInterface, QStringLiteral("ItemsPropertiesUpdated"),
-             {QVariant::fromValue(changed), QVariant::fromValue(removed)});
+  RemovedPropertiesList removed;
+  for (const int id : change.PictureRemoved) removed.append(RemovedProperties{id, {QStringLiteral("icon-data")}});
+  s.Signal(MenuPath, MenuInterface, QStringLiteral("ItemsPropertiesUpdated"),
+           {QVariant::fromValue(changed), QVariant::fromValue(removed)});
 }
 
 }  // namespace platform

@@ -18,18 +18,10 @@
 #include <vector>
 
 #include "platform/desktop/resources.h"
+#include "platform/qt/exported_menu.h"
 #include "platform/runtime/types.h"
 
 namespace platform {
-
-// One entry of the exported menu: a separator, or a text with the
-// program's id and an optional picture as PNG bytes.
-struct ExportedEntry {
-  bool Separator = false;
-  UINT Id = 0;
-  QString Label;  // as the program gave it ('&' before a mnemonic letter)
-  QByteArray Png;
-};
 
 class StatusNotifierItem {
  public:
@@ -60,14 +52,16 @@ class StatusNotifierItem {
   bool WatcherPresent() const;
   bool IsRegistered() const;
 
-  // The icon (null: none) and the tip. NewIcon and NewToolTip are sent only
-  // when what the area would read changes.
+  // The icon (null: none; a picture that lives as long as the program) and
+  // the tip. NewIcon and NewToolTip are sent only when what the area would
+  // read changes, and only while a watcher is there: an area that comes
+  // later reads them afresh.
   void SetIcon(const Picture* picture);
   void SetTip(const QString& tip);
   // The menu's entries. Entries in the same places as before keep their
   // ids and only changed texts and pictures are announced
   // (ItemsPropertiesUpdated); another set of entries is a new layout
-  // (LayoutUpdated).
+  // (LayoutUpdated); see ExportedMenu.
   void SetMenu(const std::vector<ExportedEntry>& entries);
 
   // The bus name the item is registered under.

@@ -15,7 +15,7 @@ std::int32_t IconNumber = 1;
 Extended CurrentPhaseAngle = 0;
 KeptResults UpdateKeptResults;
 
-void UpdateStatus() {
+bool UpdateStatus() {
   // The report is written over the lines of the last update and handed to
   // StatusLines whether it completes or not, so that an error on the way
   // leaves the lines already written with their new texts and the rest as
@@ -29,13 +29,15 @@ void UpdateStatus() {
     std::move(std::begin(snapshot.Lines), std::end(snapshot.Lines), std::begin(StatusLines));
     throw;
   }
+  const bool changed = !std::equal(std::begin(snapshot.Lines), std::end(snapshot.Lines), std::begin(StatusLines));
   std::move(std::begin(snapshot.Lines), std::end(snapshot.Lines), std::begin(StatusLines));
   CurrentPhaseAngle = snapshot.Phase.ReducedPhaseAngle;
 
-  if (snapshot.Phase.Percent == LastPercent) return;
+  if (snapshot.Phase.Percent == LastPercent) return changed;
   IconNumber = snapshot.Icon;
   RefreshTrayIcon(IconNumber, StatusLines[LineIndex(StatusLine::Phase)]);
   LastPercent = snapshot.Phase.Percent;
+  return changed;
 }
 
 }  // namespace selvara

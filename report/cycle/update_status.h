@@ -27,6 +27,7 @@ extern KeptResults UpdateKeptResults;
 // The status update: the current instant from the clock and the time zone,
 // the report of that one instant at Location into StatusLines, and, when the
 // rounded percentage has changed since the last refresh, the tray refresh.
-void UpdateStatus();
+// True when a status line's text is not what it was before the update.
+bool UpdateStatus();
 
 }  // namespace selvara

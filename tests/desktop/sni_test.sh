@@ -11,8 +11,9 @@
 # line 0 as its tip, and announces a new icon and tip only when they change.
 # Its exported menu, read before any right click, holds the thirteen status
 # lines selvara-status prints for that moment, the commands and a picture
-# with alpha for each entry; once the Moon's age turns to its next minute,
-# the texts are the new ones, announced as changed entry properties. About... clicked opens
+# with alpha for each entry; read once 1.5 s after the Moon's age turns to
+# its next minute (the moment selvara-status's lines change), the texts are
+# the new ones, announced as changed entry properties. About... clicked opens
 # its box. When the watcher ends the icon docks by XEmbed again, and a new
 # watcher gets the item registered again. The area asking the item for its
 # own menu pops it up; its primary and secondary actions are a left and a
@@ -66,19 +67,42 @@ in_log() { grep -qE -- "$1" "$log" 2>/dev/null; }
 count_in_log() { grep -cE -- "$1" "$log" 2>/dev/null; }
 more_in_log() { [ "$(count_in_log "$2")" -gt "$1" ]; }
 
-# The status lines selvara-status prints for the instant SECONDS before now.
+# The status lines selvara-status prints for the instant MILLISECONDS before
+# now.
 status_lines_at() {
-  local ms=$(($(date +%s%N) / 1000000 - $1 * 1000))
+  local ms=$(($(date +%s%N) / 1000000 - $1))
   "$status_program" --at "$(date -u -d "@$((ms / 1000)).$(printf %03d $((ms % 1000)))" +%Y-%m-%dT%H:%M:%S.%3NZ)"
 }
 
+# The status lines selvara-status prints for the clock's millisecond MS.
+lines_at_ms() {
+  "$status_program" --at "$(date -u -d "@$(($1 / 1000)).$(printf %03d $(($1 % 1000)))" +%Y-%m-%dT%H:%M:%S.%3NZ)"
+}
+# The clock's millisecond at which the status lines next change, within a
+# minute from now: a search by seconds, then by halves.
+next_change_ms() {
+  local low high middle lines t
+  low=$(($(date +%s%N) / 1000000))
+  lines=$(lines_at_ms "$low")
+  for ((t = low + 1000; t <= low + 61000; t += 1000)); do
+    if [ "$(lines_at_ms "$t")" != "$lines" ]; then high=$t; break; fi
+    low=$t
+  done
+  [ -n "${high:-}" ] || return 1
+  while [ $((high - low)) -gt 1 ]; do
+    middle=$(((low + high) / 2))
+    if [ "$(lines_at_ms "$middle")" != "$lines" ]; then high=$middle; else low=$middle; fi
+  done
+  echo "$high"
+}
+
 # The menu as the area reads it, checked against selvara-status around the
-# moment it was read (a line may be that of a moment before or after, where
-# a minute or a percent turned over between the two); the layout is left in
-# $session_dir/layout.
+# moment it was read (a line may be that of a moment LAG milliseconds before
+# or of the moment after, where a minute or a percent turned over between
+# the two; 2000 unless given); the layout is left in $session_dir/layout.
 check_layout() {
-  local what=$1 before after got i
-  mapfile -t before < <(status_lines_at 2)
+  local what=$1 lag=${2:-2000} before after got i
+  mapfile -t before < <(status_lines_at "$lag")
   peer layout >"$session_dir/layout" || { fail "$what: the menu's layout could not be read"; return 1; }
   mapfile -t after < <(status_lines_at 0)
   mapfile -t got < <(cut -f 2- "$session_dir/layout")
@@ -135,7 +159,7 @@ wait_until 10 icon_gone Selvara || fail "the XEmbed icon stayed docked while the
 recorded_tip=$(calls values Shell_NotifyIconA tip action=NIM_MODIFY | tail -n 1)
 [ "$(peer tooltip)" = "$recorded_tip" ] || fail "the item's tip '$(peer tooltip)' is not the program's '$recorded_tip'"
 mapfile -t now < <(status_lines_at 0)
-[ "$recorded_tip" = "${now[0]}" ] || [ "$recorded_tip" = "$(status_lines_at 3 | head -n 1)" ] ||
+[ "$recorded_tip" = "${now[0]}" ] || [ "$recorded_tip" = "$(status_lines_at 3000 | head -n 1)" ] ||
   fail "the tip '$recorded_tip' is not selvara-status's '${now[0]}'"
 phase=$(calls values LoadIconA name 'name~PHASE[0-9]+' | tail -n 1 | sed 's/^PHASE//')
 [ -n "$phase" ] || fail "no phase icon was loaded"
@@ -143,7 +167,6 @@ peer check-icon "$resources/PHASE$phase.xpm" || fail "the item's pixmaps are not
 
 # --- The menu, read before any right click (there has been none).
 check_layout "before any right click"
-layout_at=$(date +%s)
 cp "$session_dir/layout" "$session_dir/layout.first"
 
 # --- About... clicked: its box opens and closes with Enter.
@@ -191,18 +214,23 @@ for pair in "activate WM_LBUTTONDOWN" "secondary-activate WM_MBUTTONDOWN"; do
     fail "$action did not report mouse message $message"
 done
 
-# --- The Moon's age turns to its next minute (within 60 s of the first
-# reading): the texts change, announced as changed entry properties (the
-# layout stays), and the menu holds the new lines.
+# --- The Moon's age turns to its next minute: read once, 1.5 s after the
+# lines changed (the tray updates once a second) and without announcing an
+# opening, the menu holds the new minute's lines, the very ones
+# selvara-status prints for that moment; the new texts were announced as
+# changed entry properties (the layout stays). The age counts from the new
+# moon, so its minute turns at a second of the clock of its own: the moment
+# comes from selvara-status, to the millisecond.
 updates=$(count_in_log "	signal	ItemsPropertiesUpdated	$owner\$")
 layouts=$(count_in_log "	signal	LayoutUpdated	$owner\$")
-age_changed() { [ "$(peer layout | sed -n 2p)" != "$(sed -n 2p "$session_dir/layout.first")" ]; }
-wait_until $((62 - ($(date +%s) - layout_at))) age_changed || fail "the age line did not change within a minute"
-wait_until 5 more_in_log "$updates" "	signal	ItemsPropertiesUpdated	$owner\$" ||
+change=$(next_change_ms) || fail "selvara-status's lines do not change within a minute"
+to_wait=$((${change:-0} + 1500 - $(date +%s%N) / 1000000))
+[ "$to_wait" -gt 0 ] && sleep "$(printf '%d.%03d' $((to_wait / 1000)) $((to_wait % 1000)))"
+check_layout "1.5 s after the lines changed" 1400
+cmp -s "$session_dir/layout.first" "$session_dir/layout" && fail "the menu's texts did not change with the minute"
+more_in_log "$updates" "	signal	ItemsPropertiesUpdated	$owner\$" ||
   fail "the new texts were not announced (ItemsPropertiesUpdated)"
 [ "$(count_in_log "	signal	LayoutUpdated	$owner\$")" = "$layouts" ] || fail "new texts were announced as a new layout"
-check_layout "after the minute turned over"
-cmp -s "$session_dir/layout.first" "$session_dir/layout" && fail "the menu's texts did not change with the minute"
 
 # --- While a watcher listened, the icon and the tip were announced once
 # for each time the program changed them, and never else.

@@ -1,7 +1,9 @@
 // The core's exported menus: a surface whose notification area draws the
 // icon's menu itself gets the menu the window builds on a right press, built
-// when the icon is added, after every tick and when the surface asks, with
-// no modal loop; a choice among its entries reaches the owner as WM_COMMAND.
+// when the icon is added, when the window says its menus changed
+// (DrawMenuBar) and when the surface asks, with no modal loop and without
+// asking the surface where the pointer is; a choice among its entries
+// reaches the owner as WM_COMMAND.
 // A small window of the test's own stands in for the program, on a surface
 // with a virtual clock and scripted input.
 #include <gtest/gtest.h>
@@ -28,6 +30,7 @@ struct Seen {
   std::vector<UINT> Commands;
   std::vector<BOOL> TrackResults;
   int MenusOpened = 0;
+  int CursorAsked = 0;
   int Presses = 0;
   int Ticks = 0;
 };
@@ -66,7 +69,10 @@ class ExportingSurface final : public Surface {
   void CloseBox() override {}
   void OpenHelp(const HelpView&) override {}
   void CloseHelp() override {}
-  POINT CursorPos() override { return POINT{5, 6}; }
+  POINT CursorPos() override {
+    ++record_.CursorAsked;
+    return POINT{5, 6};
+  }
   bool MenuExported(HWND, UINT id) override { return exported_ && id == 1; }
   void ExportMenu(HWND, UINT id, const MenuView& menu) override {
     EXPECT_EQ(id, 1u);
@@ -98,7 +104,10 @@ LRESULT TestWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       SetTimer(window, 1, 1000, nullptr);
       return 0;
     case WM_TIMER:
+      // The menu's text changes on every tick; the window says so on every
+      // second one only, so the others must leave the exported menu alone.
       ++r.Ticks;
+      if (r.Ticks % 2 == 0) DrawMenuBar(window);
       return 0;
     case Callback: {
       if (static_cast<UINT>(lParam) != WM_RBUTTONDOWN) return 0;
@@ -156,16 +165,16 @@ Seen RunWindow(bool exported, const char* className,
   return record;
 }
 
-TEST(MenuExport, BuiltAtTheStartAfterEveryTickAndOnRequestWithoutAModalLoop) {
+TEST(MenuExport, BuiltAtTheStartWhenTheWindowSaysAndOnRequestWithoutAModalLoop) {
   const Seen r = RunWindow(true, "Export test 1", [](ExportingSurface& s) {
     s.At(2500, InputEvent{InputKind::ExportWanted, HWND{}, 1});
     s.At(3200, InputEvent{InputKind::ExportedChosen, HWND{}, 1, 0, 1});
     s.At(3300, InputEvent{InputKind::ExportedChosen, HWND{}, 1, 0, QuitId});
   });
-  // At the start (the entries before the first tick), after the ticks at 1,
-  // 2 and 3 s, and at 2.5 s as asked.
+  // At the start (the entries before the first tick), after the tick at 2 s
+  // (DrawMenuBar), and at 2.5 s as asked; not after the ticks at 1 and 3 s.
   const std::vector<std::pair<std::uint64_t, std::string>> want = {
-      {0, "tick 0"}, {1000, "tick 1"}, {2000, "tick 2"}, {2500, "tick 2"}, {3000, "tick 3"}};
+      {0, "tick 0"}, {2000, "tick 2"}, {2500, "tick 2"}};
   EXPECT_EQ(r.Exports, want);
   ASSERT_FALSE(r.ExportedViews.empty());
   const MenuView& view = r.ExportedViews.front();
@@ -175,8 +184,10 @@ TEST(MenuExport, BuiltAtTheStartAfterEveryTickAndOnRequestWithoutAModalLoop) {
   EXPECT_TRUE(view.Entries[1].Separator);
   EXPECT_EQ(view.Entries[2].Id, QuitId);
   EXPECT_EQ(view.Entries[2].Text, "Quit");
-  // Every build returned at once, none showed a menu of its own.
+  // Every build returned at once, none showed a menu of its own or asked
+  // where the pointer is.
   EXPECT_EQ(r.MenusOpened, 0);
+  EXPECT_EQ(r.CursorAsked, 0);
   EXPECT_EQ(r.TrackResults, std::vector<BOOL>(r.Exports.size(), FALSE));
   // The choices reached the window as WM_COMMAND, the last one ended it.
   EXPECT_EQ(r.Commands, (std::vector<UINT>{1, QuitId}));
@@ -188,14 +199,14 @@ TEST(MenuExport, ARightPressStillOpensTheMenuAndTicksGoOnExportingMeanwhile) {
     s.At(2600, InputEvent{InputKind::MenuChosen, HWND{}, 0, 0, QuitId});
   });
   EXPECT_EQ(r.MenusOpened, 1);
+  EXPECT_EQ(r.CursorAsked, 1);  // for the real press only
   // The tick at 2 s came while the menu was open and was exported all the
   // same.
-  const std::vector<std::pair<std::uint64_t, std::string>> want = {
-      {0, "tick 0"}, {1000, "tick 1"}, {2000, "tick 2"}};
+  const std::vector<std::pair<std::uint64_t, std::string>> want = {{0, "tick 0"}, {2000, "tick 2"}};
   EXPECT_EQ(r.Exports, want);
   EXPECT_EQ(r.Commands, std::vector<UINT>{QuitId});
   // The popped-up menu answered TRUE (an entry chosen); the exports FALSE.
-  EXPECT_EQ(r.TrackResults, (std::vector<BOOL>{FALSE, FALSE, FALSE, TRUE}));
+  EXPECT_EQ(r.TrackResults, (std::vector<BOOL>{FALSE, FALSE, TRUE}));
 }
 
 TEST(MenuExport, NothingIsBuiltWhereTheSurfaceExportsNoMenu) {

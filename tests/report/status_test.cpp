@@ -128,6 +128,24 @@ TEST_F(UpdateStatusTest, FirstUpdateRefreshesAndAnUnchangedPercentageDoesNot) {
   EXPECT_EQ(IconNumber, PhaseIconNumber(LastPercent, CurrentPhaseAngle < 180));
 }
 
+// Whether an update changed a line's text is what tells the tray to bring an
+// exported menu up to date: a second within the same minute changes none,
+// the next minute the Moon's age, and a line left stale is written anew.
+TEST_F(UpdateStatusTest, SaysWhetherALineChanged) {
+  ClockValue = platform::EncodeDate(2004, 12, 21) + (10 * 60 + 20.5) / 1440.0;  // 10:20:30
+  EXPECT_TRUE(UpdateStatus());  // from empty lines
+  ClockValue += 1.0 / 86400;
+  EXPECT_FALSE(UpdateStatus());
+  const std::string age = StatusLines[LineIndex(StatusLine::Age)];
+  ClockValue += 30.0 / 86400;  // 10:21:01
+  EXPECT_TRUE(UpdateStatus());
+  EXPECT_NE(StatusLines[LineIndex(StatusLine::Age)], age);
+  StatusLines[LineIndex(StatusLine::SunSet)] = "stale";
+  ClockValue += 1.0 / 86400;
+  EXPECT_TRUE(UpdateStatus());
+  EXPECT_FALSE(UpdateStatus());
+}
+
 TEST_F(UpdateStatusTest, WaxingAndWaningHalves) {
   // Five days after the full moon of 2004-12-26 the Moon wanes.
   ClockValue = platform::EncodeDate(2004, 12, 31);
