@@ -813,7 +813,6 @@ struct StatusNotifierItem::State {
 StatusNotifierItem::StatusNotifierItem(int number, Callbacks callbacks) : state_(std::make_unique<State>()) {
   RegisterTypes();
   State& s = *state_;
-  s.Callbacks_ = std::move(callbacks);
   s.Number = number;
   s.Service = QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(getpid()).arg(number);
   s.ItemObject = std::make_unique<Object>(Introspection(ItemIntrospection),
@@ -825,7 +824,11 @@ StatusNotifierItem::StatusNotifierItem(int number, Callbacks callbacks) : state_
   s.MenuWait.start(MenuWaitMs);
   QObject::connect(&s.Poll, &QTimer::timeout, &s.Context, [&s] { s.Check(); });
   s.Poll.start(PollMs);
+  // What the first connection finds is read with WatcherPresent, not
+  // reported: the caller is still making the icon.
   s.Connect();
+  s.Offered = s.Offer();
+  s.Callbacks_ = std::move(callbacks);
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
