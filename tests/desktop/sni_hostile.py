@@ -206,7 +206,9 @@ class BrokenWatcher(dbus.service.Object):
     @dbus.service.method(PROPS, in_signature="ss", out_signature="v")
     def Get(self, interface, name):
         if name == "IsStatusNotifierHostRegistered":
-            return dbus.Boolean(False)
+            # The silent and the refusing watcher claim a host: the item
+            # must not take the claim for a shown icon.
+            return dbus.Boolean(self.mode != "hostless")
         if name == "RegisteredStatusNotifierItems":
             return dbus.Array([], signature="s")
         return dbus.Int32(0)

@@ -12,10 +12,8 @@
 # - ContextMenu at (2^31 - 1, 2^31 - 1) pops the menu up on the screen.
 # - A watcher that never answers a registration, one that refuses it, one
 #   with no host, and the bus daemon killed: the icon docks in trayer each
-#   time; a working watcher coming back takes the item again (no XEmbed icon).
-#   (A program started while a watcher is there never docks by XEmbed: Qt
-#   chooses its kind of tray icon once, at its first; these cases start the
-#   program with none.)
+#   time, also with the silent watcher there before the program; a working
+#   watcher coming back takes the item again (no XEmbed icon).
 #
 #   sni_hostile_test.sh PATH-TO-selvara PATH-TO-selvara-status
 #
@@ -172,15 +170,10 @@ else
   fail "ContextMenu popped up no menu"
 fi
 
-# --- Broken watchers: each leaves the icon to trayer. Started again with
-# no watcher: Qt chooses once, at its first tray icon, between XEmbed and
-# its own D-Bus item, and with a watcher there it would never dock by
-# XEmbed.
+# --- Broken watchers: each leaves the icon to trayer.
 kill -TERM "$watcher"
 wait_exit "$watcher" 10 || fail "the watcher did not end"
-end_program
-start_program
-require "with no watcher the icon did not dock" wait_until 10 icon_docked Selvara
+require "the icon did not dock after the watcher ended" wait_until 10 icon_docked Selvara
 for mode in silent refuse hostless; do
   registering=$(count_in_log "	registering	")
   "$python" "$here/sni_hostile.py" watch "$mode" "$log" 2>"$session_dir/watch-$mode.err" &
@@ -207,6 +200,27 @@ watcher=$!
 session_pids+=("$watcher")
 wait_until 10 more_in_log "$registered" '	registered	' || fail "the item did not register with the working watcher"
 wait_until 10 icon_gone Selvara || fail "the XEmbed icon stayed docked while the watcher has the item"
+
+# --- Started while a watcher that never answers holds the name: the icon
+# docks in trayer all the same.
+kill -TERM "$watcher"
+wait_exit "$watcher" 10 || fail "the watcher did not end"
+end_program
+"$python" "$here/sni_hostile.py" watch silent "$log" 2>"$session_dir/watch-first.err" &
+broken=$!
+session_pids+=("$broken")
+registering=$(count_in_log "	registering	")
+start_program
+wait_until 10 more_in_log "$registering" "	registering	" || fail "silent watcher at the start: no registration came"
+wait_until 10 icon_docked Selvara || fail "silent watcher at the start: the icon did not dock in trayer"
+kill -TERM "$broken"
+wait_exit "$broken" 10 || fail "the silent watcher did not end"
+registered=$(count_in_log '	registered	')
+"$python" "$here/sni_peer.py" watch "$log" 2>"$session_dir/watcher3.err" &
+watcher=$!
+session_pids+=("$watcher")
+wait_until 10 more_in_log "$registered" '	registered	' || fail "the item did not register after the silent watcher"
+wait_until 10 icon_gone Selvara || fail "the XEmbed icon stayed docked after the silent watcher"
 
 # --- The bus daemon killed: the icon docks in trayer, the program runs on.
 kill -KILL "$bus_pid"
