@@ -679,6 +679,18 @@ struct StatusNotifierItem::State {
 
   // -- Registration with the watcher.
 
+  // A watcher is offered the item once the menu exported last has a text
+  // on every entry; while no watcher is there the menu is not exported, so
+  // a new watcher may first have to wait for it (at most MenuWaitMs).
+  void WaitForMenu() {
+    const bool labelled = !Entries.empty() && std::all_of(Entries.begin(), Entries.end(), [](const Entry& e) {
+      return e.Given.Separator || !e.Given.Label.isEmpty();
+    });
+    if (labelled) return;
+    MenuReady = false;
+    MenuWait.start(MenuWaitMs);
+  }
+
   void MenuIsReady() {
     if (MenuReady) return;
     MenuReady = true;
@@ -783,10 +795,13 @@ struct StatusNotifierItem::State {
                        Pending = false;
                        Refused = false;
                        HostPresent = true;
+                       if (!newOwner.isEmpty()) WaitForMenu();
                        SetWatcherPresent(!newOwner.isEmpty());
                        Register();
                      });
-    SetWatcherPresent(Bus.interface()->isServiceRegistered(WatcherService));
+    const bool watcher = Bus.interface()->isServiceRegistered(WatcherService);
+    if (watcher) WaitForMenu();
+    SetWatcherPresent(watcher);
     Register();
     return true;
   }
