@@ -14,6 +14,8 @@
 #   with no host, and the bus daemon killed: the icon docks in trayer each
 #   time, also with the silent watcher there before the program; a working
 #   watcher coming back takes the item again (no XEmbed icon).
+# - A bus that closes the item's connection (a message limit below the
+#   menu's size): the item connects and registers again.
 #
 #   sni_hostile_test.sh PATH-TO-selvara PATH-TO-selvara-status
 #
@@ -226,5 +228,31 @@ wait_until 10 icon_gone Selvara || fail "the XEmbed icon stayed docked after the
 kill -KILL "$bus_pid"
 wait_until 15 icon_docked Selvara || fail "the icon did not dock after the bus daemon was killed"
 running "$pid" || fail "the program ended with the bus"
+end_program
+
+# --- A bus that closes the item's connection: one whose messages may not
+# pass 4 KiB, less than the menu's layout with its pictures. The item
+# connects again and registers again, and answers.
+sed 's|<policy context="default">|<limit name="max_message_size">4096</limit>\n  &|; s|/bus<|/small-bus<|' \
+  "$session_dir/bus.conf" >"$session_dir/small-bus.conf"
+dbus-daemon --nofork --config-file="$session_dir/small-bus.conf" --print-address=3 \
+  3>"$session_dir/small-bus.address" >"$session_dir/small-bus.log" 2>&1 &
+session_pids+=("$!")
+require "the small bus did not start" wait_until 10 test -s "$session_dir/small-bus.address"
+export DBUS_SESSION_BUS_ADDRESS
+DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$session_dir/small-bus.address")
+registered=$(count_in_log '	registered	')
+"$python" "$here/sni_peer.py" watch "$log" 2>"$session_dir/watcher4.err" &
+watcher=$!
+session_pids+=("$watcher")
+require "the watcher on the small bus did not start" wait_until 10 more_in_log "$(count_in_log '	ready$')" '	ready$'
+start_program
+require "the item did not register on the small bus" wait_until 10 more_in_log "$registered" '	registered	'
+registered=$(count_in_log '	registered	')
+peer layout >/dev/null 2>&1 && fail "the layout passed the small bus's limit: the case proves nothing"
+wait_until 10 more_in_log "$registered" '	registered	' ||
+  fail "the item did not register again after the bus closed its connection"
+peer tooltip >/dev/null || fail "the item did not answer after connecting again"
+running "$pid" || fail "the program ended when the bus closed its connection"
 end_program
 finish
