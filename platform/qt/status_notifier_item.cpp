@@ -456,6 +456,7 @@ struct StatusNotifierItem::State {
   bool HostPresent = true;
   bool Offered = false;  // what WatcherChanged last said
   int Attempt = 0;       // answers to earlier registrations are stale
+  bool Reconnecting = false;
   QTimer Poll;
   QObject Context;
   std::unique_ptr<QDBusServiceWatcher> WatcherWatch;
@@ -706,6 +707,7 @@ struct StatusNotifierItem::State {
   // Whether the item is, or is about to be, shown by a watcher's host.
   bool Offer() const { return Connected && WatcherPresent && !Refused && HostPresent; }
   void Announce() {
+    if (Reconnecting) return;
     const bool now = Offer();
     if (now == Offered) return;
     Offered = now;
@@ -764,8 +766,13 @@ struct StatusNotifierItem::State {
   // whether the watcher has a host.
   void Check() {
     if (!Connected || !Bus.isConnected()) {
+      // Reported once, when the new connection is made or not: the XEmbed
+      // icon does not flash in between.
+      Reconnecting = true;
       Disconnect();
       Connect();
+      Reconnecting = false;
+      Announce();
       return;
     }
     if (Pending || !WatcherPresent) return;
