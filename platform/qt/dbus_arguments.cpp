@@ -61,7 +61,7 @@ std::vector<std::pair<int, QString>> Events(const QVariant& v) {
 }  // namespace
 
 std::variant<std::monostate, CommonCall, CallError> ReadCommon(const QString& interface, const QString& member,
-                                                                const QString& signature, const QVariantList& args) {
+                                                               const QString& signature, const QVariantList& args) {
   struct Method {
     const char* Interface;
     const char* Member;

@@ -45,11 +45,11 @@ struct ItemCall {
 struct MenuCall {
   enum class Method { GetLayout, GetGroupProperties, GetProperty, Event, EventGroup, AboutToShow, AboutToShowGroup };
   Method Kind = Method::GetLayout;
-  int Id = 0;          // GetLayout's parent; GetProperty's, Event's and AboutToShow's entry
-  int Depth = 0;       // GetLayout
-  QString Name;        // GetProperty's property; Event's event
-  QStringList Names;   // GetLayout's and GetGroupProperties' property names
-  QList<int> Ids;      // GetGroupProperties, AboutToShowGroup
+  int Id = 0;                                   // GetLayout's parent; GetProperty's, Event's and AboutToShow's entry
+  int Depth = 0;                                // GetLayout
+  QString Name;                                 // GetProperty's property; Event's event
+  QStringList Names;                            // GetLayout's and GetGroupProperties' property names
+  QList<int> Ids;                               // GetGroupProperties, AboutToShowGroup
   std::vector<std::pair<int, QString>> Events;  // EventGroup: entry and event, in order
 };
 
@@ -58,7 +58,7 @@ struct MenuCall {
 // method's. ReadCommon returns std::monostate for a call of none of the
 // common interfaces (the object's own interface then reads it).
 std::variant<std::monostate, CommonCall, CallError> ReadCommon(const QString& interface, const QString& member,
-                                                                const QString& signature, const QVariantList& args);
+                                                               const QString& signature, const QVariantList& args);
 std::variant<ItemCall, CallError> ReadItemCall(const QString& member, const QString& signature,
                                                const QVariantList& args);
 std::variant<MenuCall, CallError> ReadMenuCall(const QString& member, const QString& signature,

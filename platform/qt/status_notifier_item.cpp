@@ -727,38 +727,38 @@ struct StatusNotifierItem::State {
     auto* pending = new QDBusPendingCallWatcher(Bus.asyncCall(call, RegisterTimeoutMs), &Context);
     QObject::connect(pending, &QDBusPendingCallWatcher::finished, &Context,
                      [this, attempt = Attempt](QDBusPendingCallWatcher* w) {
-      if (attempt != Attempt) {
-        w->deleteLater();
-        return;
-      }
-      Pending = false;
-      Registered = !w->isError();
-      Refused = w->isError();
-      w->deleteLater();
-      if (Registered) AskForHost();
-      Announce();
-    });
+                       if (attempt != Attempt) {
+                         w->deleteLater();
+                         return;
+                       }
+                       Pending = false;
+                       Registered = !w->isError();
+                       Refused = w->isError();
+                       w->deleteLater();
+                       if (Registered) AskForHost();
+                       Announce();
+                     });
   }
 
   // A watcher with no host draws nothing: IsStatusNotifierHostRegistered.
   // A watcher that does not say is taken to have one.
   void AskForHost() {
-    QDBusMessage call = QDBusMessage::createMethodCall(WatcherService, WatcherPath, PropertiesInterface,
-                                                       QStringLiteral("Get"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(WatcherService, WatcherPath, PropertiesInterface, QStringLiteral("Get"));
     call.setArguments({WatcherService, QStringLiteral("IsStatusNotifierHostRegistered")});
     auto* pending = new QDBusPendingCallWatcher(Bus.asyncCall(call, RegisterTimeoutMs), &Context);
     QObject::connect(pending, &QDBusPendingCallWatcher::finished, &Context,
                      [this, attempt = Attempt](QDBusPendingCallWatcher* w) {
-      const QDBusMessage reply = w->reply();
-      w->deleteLater();
-      if (attempt != Attempt) return;
-      HostPresent = true;
-      if (reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String("v")) {
-        const QVariant value = qvariant_cast<QDBusVariant>(reply.arguments().value(0)).variant();
-        if (value.typeId() == QMetaType::Bool) HostPresent = value.toBool();
-      }
-      Announce();
-    });
+                       const QDBusMessage reply = w->reply();
+                       w->deleteLater();
+                       if (attempt != Attempt) return;
+                       HostPresent = true;
+                       if (reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String("v")) {
+                         const QVariant value = qvariant_cast<QDBusVariant>(reply.arguments().value(0)).variant();
+                         if (value.typeId() == QMetaType::Bool) HostPresent = value.toBool();
+                       }
+                       Announce();
+                     });
   }
 
   // On Poll: connects again when the bus closed the connection, registers
@@ -837,10 +837,10 @@ StatusNotifierItem::StatusNotifierItem(int number, Callbacks callbacks) : state_
   State& s = *state_;
   s.Number = number;
   s.Service = QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(getpid()).arg(number);
-  s.ItemObject = std::make_unique<Object>(Introspection(ItemIntrospection),
-                                          [&s](const QDBusMessage& m) { s.HandleItem(m); });
-  s.MenuObject = std::make_unique<Object>(Introspection(MenuIntrospection),
-                                          [&s](const QDBusMessage& m) { s.HandleMenu(m); });
+  s.ItemObject =
+      std::make_unique<Object>(Introspection(ItemIntrospection), [&s](const QDBusMessage& m) { s.HandleItem(m); });
+  s.MenuObject =
+      std::make_unique<Object>(Introspection(MenuIntrospection), [&s](const QDBusMessage& m) { s.HandleMenu(m); });
   s.MenuWait.setSingleShot(true);
   QObject::connect(&s.MenuWait, &QTimer::timeout, &s.Context, [&s] { s.MenuIsReady(); });
   s.MenuWait.start(MenuWaitMs);
@@ -883,9 +883,9 @@ void StatusNotifierItem::SetTip(const QString& tip) {
 void StatusNotifierItem::SetMenu(const std::vector<ExportedEntry>& entries) {
   State& s = *state_;
   // A menu with a text on every entry lets the item be offered to a watcher.
-  const bool labelled = !entries.empty() &&
-                        std::all_of(entries.begin(), entries.end(),
-                                    [](const ExportedEntry& e) { return e.Separator || !e.Label.isEmpty(); });
+  const bool labelled = !entries.empty() && std::all_of(entries.begin(), entries.end(), [](const ExportedEntry& e) {
+    return e.Separator || !e.Label.isEmpty();
+  });
   // The D-Bus ids: the program's, where each names one entry.
   std::vector<State::Entry> next;
   std::set<UINT> seen;

@@ -64,9 +64,8 @@ const char* SignatureOf(const QString& member) {
   static const struct {
     const char* Member;
     const char* Signature;
-  } Known[] = {{"GetLayout", "iias"}, {"GetGroupProperties", "aias"}, {"GetProperty", "is"},
-               {"Event", "isvu"},     {"EventGroup", "a(isvu)"},      {"AboutToShow", "i"},
-               {"AboutToShowGroup", "ai"}};
+  } Known[] = {{"GetLayout", "iias"},     {"GetGroupProperties", "aias"}, {"GetProperty", "is"},     {"Event", "isvu"},
+               {"EventGroup", "a(isvu)"}, {"AboutToShow", "i"},           {"AboutToShowGroup", "ai"}};
   for (const auto& k : Known)
     if (member == QLatin1String(k.Member)) return k.Signature;
   return nullptr;
@@ -106,8 +105,10 @@ class Reader final : public QDBusVirtualObject {
         if (want == nullptr || call.signature() != QLatin1String(want)) __builtin_trap();
         QSet<int> seen;
         for (const int id : c.Ids)
-          if (seen.contains(id)) __builtin_trap();
-          else seen.insert(id);
+          if (seen.contains(id))
+            __builtin_trap();
+          else
+            seen.insert(id);
       }
     }
     connection.send(reply);
