@@ -7,8 +7,14 @@
 // missing), through a new file beside it that is renamed over the old one,
 // so a session reading the folder sees the old entry or the new one, never
 // half of one. Where the entry's name is taken by anything but a plain file
-// (a symbolic link, a folder), nothing is written or removed.
+// (a symbolic link, a folder), nothing is written or removed. The new file
+// is written without a name where the file system allows it (O_TMPFILE)
+// and named only for the rename; the signals that could end the program
+// are held back from its making to its rename or removal, so that no
+// signal and no error leaves it behind (SIGKILL aside, which nothing can
+// hold back; only the brief named moment is open to it).
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +44,10 @@ constexpr const char* Program = "selvara-autostart";
 constexpr const char* TrayProgram = "selvara";
 constexpr int SystemError = 1;
 constexpr int UsageError = 2;
+
+// What was done to the entry, for the error when the message about it
+// cannot be written: empty when nothing was.
+std::string Done;
 
 void PrintHelp() {
   // clang-format off
@@ -163,24 +173,77 @@ bool WriteAll(int file, const std::string& text) {
   return true;
 }
 
-// A new file in folder with a name no one has, hidden and without the
-// .desktop ending so that no session reads it; -1 when none can be made.
+// A hidden name without the .desktop ending, so that no session reads the
+// file under it, and with random letters no one else has.
+bool TemporaryName(std::string* name) {
+  unsigned char random[8];
+  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return false;
+  *name = std::string(".") + AutostartFileName + ".";
+  for (unsigned char b : random) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    *name += Hex[b >> 4];
+    *name += Hex[b & 15];
+  }
+  return true;
+}
+
+// A new file in folder: without a name (O_TMPFILE), *name left empty,
+// where the file system allows that; else under a new TemporaryName. -1
+// when none can be made.
 int NewTemporaryFile(int folder, std::string* name) {
+  name->clear();
+  const int unnamed = openat(folder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+  if (unnamed >= 0) return unnamed;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned char random[8];
-    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
-    *name = std::string(".") + AutostartFileName + ".";
-    for (unsigned char b : random) {
-      static constexpr char Hex[] = "0123456789abcdef";
-      *name += Hex[b >> 4];
-      *name += Hex[b & 15];
-    }
+    if (!TemporaryName(name)) return -1;
     const int file = openat(folder, name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (file >= 0 || errno != EEXIST) return file;
   }
   errno = EEXIST;
   return -1;
 }
+
+// Gives the unnamed file a TemporaryName in folder, for the rename.
+bool NameTemporaryFile(int folder, int file, std::string* name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(file);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (!TemporaryName(name)) return false;
+    if (linkat(AT_FDCWD, self.c_str(), folder, name->c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != EEXIST) break;
+  }
+  name->clear();
+  return false;
+}
+
+// Holds back, while it lives, every signal that can be held back, and
+// makes a write past the file size limit fail with EFBIG instead of ending
+// the program (SIGXFSZ ignored): the temporary file is always removed or
+// renamed first. Signals held back arrive when it ends.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    // SIGXFSZ is ignored, not held back: a signal held back is kept for
+    // later even while ignored.
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &fileSize_);
+    sigset_t all;
+    sigfillset(&all);
+    sigdelset(&all, SIGXFSZ);
+    sigprocmask(SIG_BLOCK, &all, &before_);
+  }
+  ~SignalsHeld() {
+    sigprocmask(SIG_SETMASK, &before_, nullptr);
+    sigaction(SIGXFSZ, &fileSize_, nullptr);
+  }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_{};
+  struct sigaction fileSize_{};
+};
 
 int WriteEntry(const std::string& folderPath, const std::string& text) {
   const std::string path = folderPath + "/" + AutostartFileName;
@@ -193,32 +256,42 @@ int WriteEntry(const std::string& folderPath, const std::string& text) {
     return Fail(SystemError, why);
   }
   std::string temporary;
-  const int file = NewTemporaryFile(folder, &temporary);
-  if (file < 0) {
-    why = Reason("cannot make a new file in " + folderPath);
-    close(folder);
-    return Fail(SystemError, why);
-  }
-  bool written = WriteAll(file, text) && fsync(file) == 0;
-  if (!written) why = Reason("cannot write " + folderPath + "/" + temporary);
-  if (close(file) != 0 && written) {
-    written = false;
-    why = Reason("cannot write " + folderPath + "/" + temporary);
-  }
-  // Checked again just before the rename, which replaces a name and never
-  // follows it: a link put there meanwhile is replaced, its target untouched.
-  if (written && !EntryReplaceable(folder, path, &exists, &why)) written = false;
-  if (written && renameat(folder, temporary.c_str(), folder, AutostartFileName) != 0) {
-    written = false;
-    why = Reason("cannot put the entry in place as " + path);
+  bool written = false;
+  {
+    const SignalsHeld held;
+    const int file = NewTemporaryFile(folder, &temporary);
+    if (file < 0) {
+      why = Reason("cannot make a new file in " + folderPath);
+      close(folder);
+      return Fail(SystemError, why);
+    }
+    const std::string shown = folderPath + "/" + (temporary.empty() ? "(a new file)" : temporary);
+    written = WriteAll(file, text) && fsync(file) == 0;
+    if (!written) why = Reason("cannot write " + shown);
+    if (written && temporary.empty() && !NameTemporaryFile(folder, file, &temporary)) {
+      written = false;
+      why = Reason("cannot name the new file in " + folderPath);
+    }
+    if (close(file) != 0 && written) {
+      written = false;
+      why = Reason("cannot write " + shown);
+    }
+    // Checked again just before the rename, which replaces a name and never
+    // follows it: a link put there meanwhile is replaced, its target untouched.
+    if (written && !EntryReplaceable(folder, path, &exists, &why)) written = false;
+    if (written && renameat(folder, temporary.c_str(), folder, AutostartFileName) != 0) {
+      written = false;
+      why = Reason("cannot put the entry in place as " + path);
+    }
+    if (!written && !temporary.empty()) unlinkat(folder, temporary.c_str(), 0);
   }
   if (!written) {
-    unlinkat(folder, temporary.c_str(), 0);
     close(folder);
     return Fail(SystemError, why);
   }
   fsync(folder);
   close(folder);
+  Done = "the entry " + path + " was written";
   return 0;
 }
 
@@ -245,6 +318,7 @@ int RemoveEntry() {
     status = Fail(SystemError, Reason("cannot remove " + path));
   } else {
     fsync(own);
+    Done = "the entry " + path + " was removed";
     std::cout << "Selvara no longer starts at login: " << Shown(path) << " removed.\n";
   }
   close(own);
@@ -302,7 +376,10 @@ int main(int argc, char** argv) {
   try {
     const int status = selvara::Run(argc, argv);
     if (std::fflush(stdout) != 0 || !std::cout.flush().good()) {
-      std::cerr << selvara::Program << ": error writing to standard output\n";
+      // Status 1 as for every failure; the error says whether the entry
+      // was written (or removed) all the same.
+      std::cerr << selvara::Program << ": error writing to standard output"
+                << (selvara::Done.empty() ? std::string() : "; " + selvara::Shown(selvara::Done)) << "\n";
       return status == 0 ? 1 : status;
     }
     return status;

@@ -132,6 +132,9 @@ class Surface {
   virtual void CloseBox() = 0;
   virtual void OpenHelp(const HelpView& help) = 0;
   virtual void CloseHelp() = 0;
+  // Brings the latest open box (or help viewer) to the front, where a
+  // request to open the same one again came while it is open.
+  virtual void RaiseOverlay(bool /*box*/) {}
 
   // Where a menu opened now should appear (the mouse pointer, or the icon).
   virtual POINT CursorPos() = 0;

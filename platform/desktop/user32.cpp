@@ -92,6 +92,11 @@ struct Desktop {
   bool QuitPending = false;
   int QuitCode = 0;
   int ModalDepth = 0;
+  // The boxes open now (caption and text) and whether the help is: a
+  // request for one of them again brings the open one forward instead of
+  // opening another inside it.
+  std::vector<std::pair<std::string, std::string>> OpenBoxes;
+  bool HelpOpen = false;
   bool MenuOpen = false;
   // The icon whose menu is being exported: TrackPopupMenu hands the entries
   // to the surface instead of showing them.
@@ -632,9 +637,17 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
                                         Param("type", type)});
   Surface* surface = State().TheSurface.get();
   if (surface == nullptr) return call.Returns(0);
-  surface->OpenBox(BoxView{caption != nullptr ? caption : "", text != nullptr ? text : "", (type & MB_ICONERROR) != 0});
+  Desktop& d = State();
+  std::pair<std::string, std::string> shown{caption != nullptr ? caption : "", text != nullptr ? text : ""};
+  if (std::find(d.OpenBoxes.begin(), d.OpenBoxes.end(), shown) != d.OpenBoxes.end()) {
+    surface->RaiseOverlay(true);
+    return call.Returns(IDOK);
+  }
+  surface->OpenBox(BoxView{shown.first, shown.second, (type & MB_ICONERROR) != 0});
+  d.OpenBoxes.push_back(shown);
   InputEvent result{};
   RunModal(&result);
+  d.OpenBoxes.pop_back();
   surface->CloseBox();
   // Closed by a close request with no window to take it: before the first
   // window the program ends here, as after any ordinary close; after an
@@ -649,9 +662,16 @@ BOOL WinHelpA(HWND owner, LPCSTR helpFile, UINT command, std::uintptr_t data) {
   Surface* surface = State().TheSurface.get();
   if (surface == nullptr || helpFile == nullptr) return call.Returns(FALSE);
   const HelpView view = FindHelp(helpFile);
+  Desktop& d = State();
+  if (d.HelpOpen) {
+    surface->RaiseOverlay(false);
+    return call.Returns(view.Found ? TRUE : FALSE);
+  }
   surface->OpenHelp(view);
+  d.HelpOpen = true;
   InputEvent result{};
   RunModal(&result);
+  d.HelpOpen = false;
   surface->CloseHelp();
   return call.Returns(view.Found ? TRUE : FALSE);
 }

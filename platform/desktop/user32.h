@@ -191,10 +191,13 @@ BOOL SetForegroundWindow(HWND window);
 
 // A modal box with the text, the caption as its title, and the buttons and
 // icon that type names; returns the button chosen when the user closes it.
-// Timer ticks go on being dispatched while it is open.
+// Timer ticks go on being dispatched while it is open. Asked for again (the
+// same caption and text) while it is open, it brings the open box forward
+// and returns IDOK at once instead of opening another inside it.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 // Asks the help system to show the help file (found by its name alone).
+// While the help is shown, a further request brings it forward.
 BOOL WinHelpA(HWND owner, LPCSTR helpFile, UINT command, std::uintptr_t data);
 
 // Ends the process with the exit code after the surface has put the screen

@@ -38,6 +38,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -123,6 +124,20 @@ void OnExit() {
 
 QString Text(const std::string& text) {
   return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The most choices from exported menus waiting to be handled at a time.
+constexpr std::size_t MaxChosen = 16;
+
+// A point an area gave, moved onto the nearest screen: Qt keeps a menu on
+// the screen for points near it, but points far outside (such as 2^31 - 1)
+// overflow its arithmetic and X11's 16-bit coordinates.
+QPoint OnScreens(int x, int y) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return QPoint(x, y);
+  const QRect area = screen->virtualGeometry();
+  if (area.isEmpty()) return QPoint(x, y);
+  return QPoint(std::clamp(x, area.left(), area.right()), std::clamp(y, area.top(), area.bottom()));
 }
 
 // Above this many characters a box's text is shown in a scrolling view
@@ -279,6 +294,19 @@ struct QtSurface::State {
   void Press(HWND window, UINT id, UINT message) {
     FlushCancel();
     Post(InputEvent{InputKind::IconMouse, window, id, message});
+  }
+
+  // An entry chosen in an exported menu. A peer may send thousands at once:
+  // an entry already waiting is not queued again, and past MaxChosen
+  // waiting choices the rest are dropped.
+  void Choose(HWND window, UINT id, UINT entry) {
+    std::size_t waiting = 0;
+    for (const InputEvent& e : Pending) {
+      if (e.Kind != InputKind::ExportedChosen) continue;
+      if (e.Window == window && e.IconId == id && e.MenuId == entry) return;
+      ++waiting;
+    }
+    if (waiting < MaxChosen) Post(InputEvent{InputKind::ExportedChosen, window, id, 0, entry});
   }
 
   void WantExport(HWND window, UINT id) {
@@ -442,13 +470,12 @@ bool QtSurface::AddIcon(const IconState& icon) {
   const UINT id = icon.Id;
   StatusNotifierItem::Callbacks callbacks;
   callbacks.Press = [&s, window, id](UINT message, int x, int y) {
-    // The area asks the item to show its own menu: it opens where asked.
-    if (message == WM_RBUTTONDOWN) s.MenuPoint = QPoint(x, y);
+    // The area asks the item to show its own menu: it opens where asked,
+    // within the screens.
+    if (message == WM_RBUTTONDOWN) s.MenuPoint = OnScreens(x, y);
     s.Press(window, id, message);
   };
-  callbacks.Chosen = [&s, window, id](UINT entry) {
-    s.Post(InputEvent{InputKind::ExportedChosen, window, id, 0, entry});
-  };
+  callbacks.Chosen = [&s, window, id](UINT entry) { s.Choose(window, id, entry); };
   callbacks.MenuOpening = [&s, window, id] { s.WantExport(window, id); };
   callbacks.WatcherChanged = [&s, added, window, id](bool present) {
     if (present) s.WantExport(window, id);
@@ -572,6 +599,17 @@ void QtSurface::OpenHelp(const HelpView& help) {
 
 void QtSurface::CloseHelp() { state_->CloseOverlay(false); }
 
+void QtSurface::RaiseOverlay(bool box) {
+  State& s = *state_;
+  // The latest overlay takes the input; it comes forward whatever its kind.
+  static_cast<void>(box);
+  if (s.Overlays.empty()) return;
+  QDialog* top = s.Overlays.back().Dialog.get();
+  top->show();
+  top->raise();
+  top->activateWindow();
+}
+
 POINT QtSurface::CursorPos() {
   State& s = *state_;
   if (s.App == nullptr) return POINT{0, 0};
@@ -612,6 +650,12 @@ std::unique_ptr<Surface> MakeDesktopSurface(int& argc, char** argv) {
     if (platforms.empty()) return nullptr;
     setenv("QT_QPA_PLATFORM", platforms.c_str(), 1);
   }
+
+  // A write to a display or bus connection that the other end has closed
+  // must come back as an error, which Qt reports and EndAsDisplayGone turns
+  // into the program's own line and status 1, not end the process by
+  // SIGPIPE: the X library writes its socket without MSG_NOSIGNAL.
+  std::signal(SIGPIPE, SIG_IGN);
 
   auto state = std::make_unique<QtSurface::State>();
   state->ProgramName = argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : "selvara";

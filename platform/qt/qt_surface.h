@@ -43,6 +43,7 @@ class QtSurface final : public Surface {
   void CloseBox() override;
   void OpenHelp(const HelpView& help) override;
   void CloseHelp() override;
+  void RaiseOverlay(bool box) override;
   POINT CursorPos() override;
   bool MenuExported(HWND window, UINT id) override;
   void ExportMenu(HWND window, UINT id, const MenuView& menu) override;

@@ -18,10 +18,14 @@
 #include <QDBusVirtualObject>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantMap>
 #include <algorithm>
 #include <set>
 #include <utility>
+#include <variant>
+
+#include "platform/qt/dbus_arguments.h"
 
 #include "platform/desktop/user32.h"
 
@@ -211,6 +215,23 @@ const QString PeerInterface = QStringLiteral("org.freedesktop.DBus.Peer");
 // per picture and sent only when an area asks for it.
 constexpr int IconSizes[] = {16, 22, 24, 32, 48};
 
+// The largest answer to GetGroupProperties, counted as the bytes of its
+// texts and pictures, far below the bus's limit on a message (a message
+// beyond that limit closes the connection): a larger one is refused.
+constexpr qsizetype MaxAnswerBytes = 1 << 20;
+
+// The most unknown ids an EventGroup or AboutToShowGroup answer lists.
+constexpr qsizetype MaxIdErrors = 1024;
+
+// How long a watcher has to answer a registration, and how often the item
+// looks again at a registration that came to nothing and at its connection.
+constexpr int RegisterTimeoutMs = 3000;
+constexpr int PollMs = 2000;
+
+// How long the item waits for a menu with every text before it is offered
+// to a watcher all the same.
+constexpr int MenuWaitMs = 3000;
+
 constexpr char CommonIntrospection[] = R"xml(  <interface name="org.freedesktop.DBus.Introspectable">
     <method name="Introspect"><arg name="xml" type="s" direction="out"/></method>
   </interface>
@@ -362,6 +383,19 @@ QVariantMap Filtered(const QVariantMap& all, const QStringList& names) {
   return kept;
 }
 
+// About the bytes a map of texts and pictures takes in a message.
+qsizetype SizeOf(const QVariantMap& properties) {
+  qsizetype bytes = 16;
+  for (auto it = properties.begin(); it != properties.end(); ++it) {
+    bytes += 16 + it.key().size();
+    if (it.value().typeId() == QMetaType::QByteArray)
+      bytes += it.value().toByteArray().size();
+    else
+      bytes += 2 * it.value().toString().size();
+  }
+  return bytes;
+}
+
 // A virtual object that hands every message to a function.
 class Object final : public QDBusVirtualObject {
  public:
@@ -386,12 +420,30 @@ using namespace sni;
 
 struct StatusNotifierItem::State {
   Callbacks Callbacks_;
+  int Number = 0;
+  int Connections = 0;  // connections made so far, for their names
   QString ConnectionName;
   QString Service;
   QDBusConnection Bus{QString()};
   bool Connected = false;
   bool Registered = false;
   bool WatcherPresent = false;
+  // The item is offered to a watcher only once its menu has a text on every
+  // entry (a host may keep the first layout it reads), or once MenuWait has
+  // run out without one.
+  bool MenuReady = false;
+  QTimer MenuWait;
+  // What became of the last registration: a watcher that refused it, left
+  // it unanswered or has no host to show the item leaves it to the XEmbed
+  // icon; Poll tries again, and connects again after the bus closed the
+  // connection.
+  bool Pending = false;
+  bool Refused = false;
+  bool HostPresent = true;
+  bool Offered = false;  // what WatcherChanged last said
+  int Attempt = 0;       // answers to earlier registrations are stale
+  bool Reconnecting = false;
+  QTimer Poll;
   QObject Context;
   std::unique_ptr<QDBusServiceWatcher> WatcherWatch;
   std::unique_ptr<Object> ItemObject;
@@ -440,60 +492,55 @@ struct StatusNotifierItem::State {
   // Get, GetAll and Set of org.freedesktop.DBus.Properties, Introspect and
   // Peer; false when the message is none of them.
   bool Common(const QDBusMessage& call, const QString& interface, const QVariantMap& properties, const QString& xml) {
-    const QString member = call.member();
-    const QVariantList args = call.arguments();
-    if (call.interface() == IntrospectableInterface && member == QLatin1String("Introspect")) {
-      Reply(call, {xml});
+    const auto read = dbus_arguments::ReadCommon(call.interface(), call.member(), call.signature(), call.arguments());
+    if (std::holds_alternative<std::monostate>(read)) return false;
+    if (const auto* error = std::get_if<dbus_arguments::CallError>(&read)) {
+      Error(call, error->Name, error->Text);
       return true;
     }
-    if (call.interface() == PeerInterface && member == QLatin1String("Ping")) {
-      Reply(call, {});
-      return true;
-    }
-    if (call.interface() != PropertiesInterface) return false;
-    if (member == QLatin1String("GetAll") && args.size() == 1) {
-      Reply(call, {args[0].toString() == interface ? properties : QVariantMap()});
-    } else if (member == QLatin1String("Get") && args.size() == 2 && args[0].toString() == interface &&
-               properties.contains(args[1].toString())) {
-      Reply(call, {QVariant::fromValue(QDBusVariant(properties.value(args[1].toString())))});
-    } else if (member == QLatin1String("Get") && args.size() == 2) {
-      Error(call, QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"),
-            QStringLiteral("no property %1.%2").arg(args[0].toString(), args[1].toString()));
-    } else if (member == QLatin1String("Set")) {
-      Error(call, QStringLiteral("org.freedesktop.DBus.Error.PropertyReadOnly"), QStringLiteral("read-only"));
-    } else {
-      Error(call, QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"), QStringLiteral("no such method"));
+    const dbus_arguments::CommonCall& c = std::get<dbus_arguments::CommonCall>(read);
+    switch (c.Kind) {
+      case dbus_arguments::CommonCall::Method::Introspect: Reply(call, {xml}); break;
+      case dbus_arguments::CommonCall::Method::Ping: Reply(call, {}); break;
+      case dbus_arguments::CommonCall::Method::GetAll:
+        Reply(call, {c.Interface == interface ? properties : QVariantMap()});
+        break;
+      case dbus_arguments::CommonCall::Method::Get:
+        if (c.Interface == interface && properties.contains(c.Name)) {
+          Reply(call, {QVariant::fromValue(QDBusVariant(properties.value(c.Name)))});
+        } else {
+          Error(call, QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"),
+                QStringLiteral("no property %1.%2").arg(c.Interface, c.Name));
+        }
+        break;
+      case dbus_arguments::CommonCall::Method::Set:
+        Error(call, QStringLiteral("org.freedesktop.DBus.Error.PropertyReadOnly"), QStringLiteral("read-only"));
+        break;
     }
     return true;
   }
 
   void HandleItem(const QDBusMessage& call) {
     if (Common(call, ItemInterface, ItemProperties(), ItemObject->Xml())) return;
-    const QString member = call.member();
-    const QVariantList args = call.arguments();
-    const bool point = args.size() == 2;
-    const int x = point ? args[0].toInt() : 0;
-    const int y = point ? args[1].toInt() : 0;
     if (call.interface() != ItemInterface && !call.interface().isEmpty()) {
       Error(call, QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"), call.interface());
       return;
     }
-    UINT press = 0;
-    if (member == QLatin1String("Activate") && point) {
-      press = WM_LBUTTONDOWN;
-    } else if (member == QLatin1String("SecondaryActivate") && point) {
-      press = WM_MBUTTONDOWN;
-    } else if (member == QLatin1String("ContextMenu") && point) {
-      press = WM_RBUTTONDOWN;
-    } else if (member == QLatin1String("Scroll") && args.size() == 2) {
-      Reply(call, {});
-      return;
-    } else {
-      Error(call, QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"), member);
+    const auto read = dbus_arguments::ReadItemCall(call.member(), call.signature(), call.arguments());
+    if (const auto* error = std::get_if<dbus_arguments::CallError>(&read)) {
+      Error(call, error->Name, error->Text);
       return;
     }
+    const dbus_arguments::ItemCall& c = std::get<dbus_arguments::ItemCall>(read);
+    UINT press = 0;
+    switch (c.Kind) {
+      case dbus_arguments::ItemCall::Method::Activate: press = WM_LBUTTONDOWN; break;
+      case dbus_arguments::ItemCall::Method::SecondaryActivate: press = WM_MBUTTONDOWN; break;
+      case dbus_arguments::ItemCall::Method::ContextMenu: press = WM_RBUTTONDOWN; break;
+      case dbus_arguments::ItemCall::Method::Scroll: Reply(call, {}); return;
+    }
     Reply(call, {});
-    if (Callbacks_.Press) Callbacks_.Press(press, x, y);
+    if (Callbacks_.Press) Callbacks_.Press(press, c.X, c.Y);
   }
 
   // -- The menu.
@@ -531,13 +578,22 @@ struct StatusNotifierItem::State {
         {QStringLiteral("IconThemePath"), QStringList()},
     };
     if (Common(call, MenuInterface, menuProperties, MenuObject->Xml())) return;
-    const QString member = call.member();
-    const QVariantList args = call.arguments();
+    if (call.interface() != MenuInterface && !call.interface().isEmpty()) {
+      Error(call, QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"), call.interface());
+      return;
+    }
+    const auto read = dbus_arguments::ReadMenuCall(call.member(), call.signature(), call.arguments());
+    if (const auto* error = std::get_if<dbus_arguments::CallError>(&read)) {
+      Error(call, error->Name, error->Text);
+      return;
+    }
+    const dbus_arguments::MenuCall& c = std::get<dbus_arguments::MenuCall>(read);
     const QString badArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
-    if (member == QLatin1String("GetLayout") && args.size() == 3) {
-      const int parent = args[0].toInt();
-      const int depth = args[1].toInt();
-      const QStringList names = qdbus_cast<QStringList>(args[2]);
+    using Method = dbus_arguments::MenuCall::Method;
+    if (c.Kind == Method::GetLayout) {
+      const int parent = c.Id;
+      const int depth = c.Depth;
+      const QStringList& names = c.Names;
       if (!Known(parent)) {
         Error(call, badArgs, QStringLiteral("no entry %1").arg(parent));
         return;
@@ -547,66 +603,103 @@ struct StatusNotifierItem::State {
         for (const Entry& e : Menu.Entries())
           layout.Children.append(LayoutItem{e.DBusId, Filtered(EntryProperties(e), names), {}});
       Reply(call, {Menu.Revision(), QVariant::fromValue(layout)});
-    } else if (member == QLatin1String("GetGroupProperties") && args.size() == 2) {
-      QList<int> ids = qdbus_cast<QList<int>>(args[0]);
-      const QStringList names = qdbus_cast<QStringList>(args[1]);
+    } else if (c.Kind == Method::GetGroupProperties) {
+      // Each id once (the reader drops repeats), unknown ones left out: the
+      // answer is never more than the whole menu.
+      QList<int> ids = c.Ids;
+      const QStringList& names = c.Names;
       if (ids.isEmpty()) {
         ids.append(0);
         for (const Entry& e : Menu.Entries()) ids.append(e.DBusId);
       }
       ItemPropertiesList list;
-      for (const int id : ids)
-        if (Known(id)) list.append(sni::ItemProperties{id, Filtered(PropertiesOf(id), names)});
-      Reply(call, {QVariant::fromValue(list)});
-    } else if (member == QLatin1String("GetProperty") && args.size() == 2) {
-      const int id = args[0].toInt();
-      const QVariantMap properties = Known(id) ? PropertiesOf(id) : QVariantMap();
-      if (!properties.contains(args[1].toString())) {
-        Error(call, badArgs, QStringLiteral("no property %1 of entry %2").arg(args[1].toString()).arg(id));
+      qsizetype bytes = 0;
+      for (const int id : ids) {
+        if (!Known(id)) continue;
+        list.append(sni::ItemProperties{id, Filtered(PropertiesOf(id), names)});
+        bytes += SizeOf(list.back().Properties);
+      }
+      if (bytes > MaxAnswerBytes) {
+        Error(call, QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded"),
+              QStringLiteral("the answer would pass %1 bytes").arg(MaxAnswerBytes));
         return;
       }
-      Reply(call, {QVariant::fromValue(QDBusVariant(properties.value(args[1].toString())))});
-    } else if (member == QLatin1String("Event") && args.size() == 4) {
-      const int id = args[0].toInt();
+      Reply(call, {QVariant::fromValue(list)});
+    } else if (c.Kind == Method::GetProperty) {
+      const int id = c.Id;
+      const QVariantMap properties = Known(id) ? PropertiesOf(id) : QVariantMap();
+      if (!properties.contains(c.Name)) {
+        Error(call, badArgs, QStringLiteral("no property %1 of entry %2").arg(c.Name).arg(id));
+        return;
+      }
+      Reply(call, {QVariant::fromValue(QDBusVariant(properties.value(c.Name)))});
+    } else if (c.Kind == Method::Event) {
+      const int id = c.Id;
       if (!Known(id)) {
         Error(call, badArgs, QStringLiteral("no entry %1").arg(id));
         return;
       }
       Reply(call, {});
-      Chosen(id, args[1].toString());
-    } else if (member == QLatin1String("EventGroup") && args.size() == 1) {
-      const MenuEventList events = qdbus_cast<MenuEventList>(args[0]);
+      Chosen(id, c.Name);
+    } else if (c.Kind == Method::EventGroup) {
       QList<int> errors;
-      for (const MenuEvent& e : events)
-        if (!Known(e.Id)) errors.append(e.Id);
+      for (const auto& [id, event] : c.Events)
+        if (!Known(id) && !errors.contains(id) && errors.size() < MaxIdErrors) errors.append(id);
       Reply(call, {QVariant::fromValue(errors)});
-      for (const MenuEvent& e : events)
-        if (Known(e.Id)) Chosen(e.Id, e.Event);
-    } else if (member == QLatin1String("AboutToShow") && args.size() == 1) {
+      for (const auto& [id, event] : c.Events)
+        if (Known(id)) Chosen(id, event);
+    } else if (c.Kind == Method::AboutToShow) {
       // The entries are current: nothing to wait for.
       Reply(call, {false});
-      if (args[0].toInt() == 0 && Callbacks_.MenuOpening) Callbacks_.MenuOpening();
-    } else if (member == QLatin1String("AboutToShowGroup") && args.size() == 1) {
-      const QList<int> ids = qdbus_cast<QList<int>>(args[0]);
+      if (c.Id == 0 && Callbacks_.MenuOpening) Callbacks_.MenuOpening();
+    } else if (c.Kind == Method::AboutToShowGroup) {
       QList<int> errors;
-      for (const int id : ids)
-        if (!Known(id)) errors.append(id);
+      for (const int id : c.Ids)
+        if (!Known(id) && errors.size() < MaxIdErrors) errors.append(id);
       Reply(call, {QVariant::fromValue(QList<int>()), QVariant::fromValue(errors)});
-      if (ids.contains(0) && Callbacks_.MenuOpening) Callbacks_.MenuOpening();
-    } else {
-      Error(call, QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"), member);
+      if (c.Ids.contains(0) && Callbacks_.MenuOpening) Callbacks_.MenuOpening();
     }
   }
 
   // -- Registration with the watcher.
 
+  // A watcher is offered the item once the menu exported last has a text
+  // on every entry; while no watcher is there the menu is not exported, so
+  // a new watcher may first have to wait for it (at most MenuWaitMs).
+  void WaitForMenu() {
+    const std::vector<Entry>& entries = Menu.Entries();
+    const bool labelled = !entries.empty() && std::all_of(entries.begin(), entries.end(), [](const Entry& e) {
+      return e.Given.Separator || !e.Given.Label.isEmpty();
+    });
+    if (labelled) return;
+    MenuReady = false;
+    MenuWait.start(MenuWaitMs);
+  }
+
+  void MenuIsReady() {
+    if (MenuReady) return;
+    MenuReady = true;
+    MenuWait.stop();
+    Register();
+  }
+
   void SetWatcherPresent(bool present) {
-    if (WatcherPresent == present) return;
     WatcherPresent = present;
-    if (Callbacks_.WatcherChanged) Callbacks_.WatcherChanged(present);
+    Announce();
+  }
+
+  // Whether the item is, or is about to be, shown by a watcher's host.
+  bool Offer() const { return Connected && WatcherPresent && !Refused && HostPresent; }
+  void Announce() {
+    if (Reconnecting) return;
+    const bool now = Offer();
+    if (now == Offered) return;
+    Offered = now;
+    if (Callbacks_.WatcherChanged) Callbacks_.WatcherChanged(now);
   }
 
   void Register() {
+    if (!MenuReady || !WatcherPresent || !Connected || Pending) return;
     QDBusMessage call = QDBusMessage::createMethodCall(WatcherService, WatcherPath, WatcherService,
                                                        QStringLiteral("RegisterStatusNotifierItem"));
     // Registered by the connection's unique name, with the item at its usual
@@ -614,63 +707,145 @@ struct StatusNotifierItem::State {
     // owner, and one such host (a shell extension) drops an item whose owner
     // it hears of while it is still reading the item's properties.
     call.setArguments({Bus.baseService()});
-    auto* pending = new QDBusPendingCallWatcher(Bus.asyncCall(call), &Context);
-    QObject::connect(pending, &QDBusPendingCallWatcher::finished, &Context, [this](QDBusPendingCallWatcher* w) {
-      Registered = !w->isError();
-      w->deleteLater();
-    });
+    Pending = true;
+    auto* pending = new QDBusPendingCallWatcher(Bus.asyncCall(call, RegisterTimeoutMs), &Context);
+    QObject::connect(pending, &QDBusPendingCallWatcher::finished, &Context,
+                     [this, attempt = Attempt](QDBusPendingCallWatcher* w) {
+                       if (attempt != Attempt) {
+                         w->deleteLater();
+                         return;
+                       }
+                       Pending = false;
+                       Registered = !w->isError();
+                       Refused = w->isError();
+                       w->deleteLater();
+                       if (Registered) AskForHost();
+                       Announce();
+                     });
+  }
+
+  // A watcher with no host draws nothing: IsStatusNotifierHostRegistered.
+  // A watcher that does not say is taken to have one.
+  void AskForHost() {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(WatcherService, WatcherPath, PropertiesInterface, QStringLiteral("Get"));
+    call.setArguments({WatcherService, QStringLiteral("IsStatusNotifierHostRegistered")});
+    auto* pending = new QDBusPendingCallWatcher(Bus.asyncCall(call, RegisterTimeoutMs), &Context);
+    QObject::connect(pending, &QDBusPendingCallWatcher::finished, &Context,
+                     [this, attempt = Attempt](QDBusPendingCallWatcher* w) {
+                       const QDBusMessage reply = w->reply();
+                       w->deleteLater();
+                       if (attempt != Attempt) return;
+                       HostPresent = true;
+                       if (reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String("v")) {
+                         const QVariant value = qvariant_cast<QDBusVariant>(reply.arguments().value(0)).variant();
+                         if (value.typeId() == QMetaType::Bool) HostPresent = value.toBool();
+                       }
+                       Announce();
+                     });
+  }
+
+  // On Poll: connects again when the bus closed the connection, registers
+  // again when the last registration came to nothing, and asks again
+  // whether the watcher has a host.
+  void Check() {
+    if (!Connected || !Bus.isConnected()) {
+      // Reported once, when the new connection is made or not: the XEmbed
+      // icon does not flash in between.
+      Reconnecting = true;
+      Disconnect();
+      Connect();
+      Reconnecting = false;
+      Announce();
+      return;
+    }
+    if (Pending || !WatcherPresent) return;
+    if (!Registered) {
+      Register();
+    } else if (!HostPresent) {
+      AskForHost();
+    }
+  }
+
+  bool Connect() {
+    ConnectionName = QStringLiteral("selvara-status-notifier-%1-%2").arg(Number).arg(++Connections);
+    Bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, ConnectionName);
+    if (!Bus.isConnected() || !Bus.registerVirtualObject(ItemPath, ItemObject.get()) ||
+        !Bus.registerVirtualObject(MenuPath, MenuObject.get()) || !Bus.registerService(Service)) {
+      Disconnect();
+      return false;
+    }
+    Connected = true;
+    WatcherWatch = std::make_unique<QDBusServiceWatcher>(WatcherService, Bus, QDBusServiceWatcher::WatchForOwnerChange);
+    QObject::connect(WatcherWatch.get(), &QDBusServiceWatcher::serviceOwnerChanged, &Context,
+                     [this](const QString&, const QString&, const QString& newOwner) {
+                       // A watcher that went away took the item with it; a
+                       // new one knows nothing of it yet.
+                       ++Attempt;
+                       Registered = false;
+                       Pending = false;
+                       Refused = false;
+                       HostPresent = true;
+                       if (!newOwner.isEmpty()) WaitForMenu();
+                       SetWatcherPresent(!newOwner.isEmpty());
+                       Register();
+                     });
+    const bool watcher = Bus.interface()->isServiceRegistered(WatcherService);
+    if (watcher) WaitForMenu();
+    SetWatcherPresent(watcher);
+    Register();
+    return true;
+  }
+
+  void Disconnect() {
+    WatcherWatch.reset();
+    if (Connected) {
+      Bus.unregisterService(Service);
+      Bus.unregisterObject(ItemPath);
+      Bus.unregisterObject(MenuPath);
+    }
+    ++Attempt;
+    Connected = false;
+    Registered = false;
+    Pending = false;
+    Refused = false;
+    HostPresent = true;
+    Bus = QDBusConnection(QString());
+    if (!ConnectionName.isEmpty()) QDBusConnection::disconnectFromBus(ConnectionName);
+    SetWatcherPresent(false);
   }
 };
 
 StatusNotifierItem::StatusNotifierItem(int number, Callbacks callbacks) : state_(std::make_unique<State>()) {
   RegisterTypes();
   State& s = *state_;
-  s.Callbacks_ = std::move(callbacks);
-  s.ConnectionName = QStringLiteral("selvara-status-notifier-%1").arg(number);
-  s.Bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, s.ConnectionName);
-  if (!s.Bus.isConnected()) return;
+  s.Number = number;
   s.Service = QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(getpid()).arg(number);
-  s.ItemObject = std::make_unique<Object>(Introspection(ItemIntrospection),
-                                          [&s](const QDBusMessage& m) { s.HandleItem(m); });
-  s.MenuObject = std::make_unique<Object>(Introspection(MenuIntrospection),
-                                          [&s](const QDBusMessage& m) { s.HandleMenu(m); });
-  if (!s.Bus.registerVirtualObject(ItemPath, s.ItemObject.get()) ||
-      !s.Bus.registerVirtualObject(MenuPath, s.MenuObject.get()) || !s.Bus.registerService(s.Service)) {
-    s.Bus.unregisterObject(ItemPath);
-    s.Bus.unregisterObject(MenuPath);
-    return;
-  }
-  s.Connected = true;
-  s.WatcherWatch = std::make_unique<QDBusServiceWatcher>(WatcherService, s.Bus,
-                                                         QDBusServiceWatcher::WatchForOwnerChange);
-  QObject::connect(s.WatcherWatch.get(), &QDBusServiceWatcher::serviceOwnerChanged, &s.Context,
-                   [&s](const QString&, const QString&, const QString& newOwner) {
-                     // A watcher that went away took the item with it; a new
-                     // one knows nothing of it yet.
-                     s.Registered = false;
-                     if (!newOwner.isEmpty()) s.Register();
-                     s.SetWatcherPresent(!newOwner.isEmpty());
-                   });
-  if (s.Bus.interface()->isServiceRegistered(WatcherService)) {
-    s.WatcherPresent = true;
-    s.Register();
-  }
+  s.ItemObject =
+      std::make_unique<Object>(Introspection(ItemIntrospection), [&s](const QDBusMessage& m) { s.HandleItem(m); });
+  s.MenuObject =
+      std::make_unique<Object>(Introspection(MenuIntrospection), [&s](const QDBusMessage& m) { s.HandleMenu(m); });
+  s.MenuWait.setSingleShot(true);
+  QObject::connect(&s.MenuWait, &QTimer::timeout, &s.Context, [&s] { s.MenuIsReady(); });
+  s.MenuWait.start(MenuWaitMs);
+  QObject::connect(&s.Poll, &QTimer::timeout, &s.Context, [&s] { s.Check(); });
+  s.Poll.start(PollMs);
+  // What the first connection finds is read with WatcherPresent, not
+  // reported: the caller is still making the icon.
+  s.Connect();
+  s.Offered = s.Offer();
+  s.Callbacks_ = std::move(callbacks);
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
   State& s = *state_;
-  s.WatcherWatch.reset();
-  if (s.Connected) {
-    s.Bus.unregisterService(s.Service);
-    s.Bus.unregisterObject(ItemPath);
-    s.Bus.unregisterObject(MenuPath);
-  }
-  s.Bus = QDBusConnection(QString());
-  QDBusConnection::disconnectFromBus(s.ConnectionName);
+  s.Poll.stop();
+  s.Callbacks_ = Callbacks();  // nothing is reported while the item goes
+  s.Disconnect();
 }
 
 bool StatusNotifierItem::Connected() const { return state_->Connected; }
-bool StatusNotifierItem::WatcherPresent() const { return state_->WatcherPresent; }
+bool StatusNotifierItem::WatcherPresent() const { return state_->Offer(); }
 bool StatusNotifierItem::IsRegistered() const { return state_->Registered; }
 QString StatusNotifierItem::ServiceName() const { return state_->Service; }
 
@@ -694,10 +869,18 @@ void StatusNotifierItem::SetTip(const QString& tip) {
 
 void StatusNotifierItem::SetMenu(const std::vector<ExportedEntry>& entries) {
   State& s = *state_;
+  // A menu with a text on every entry lets the item be offered to a watcher.
+  const bool labelled = !entries.empty() && std::all_of(entries.begin(), entries.end(), [](const ExportedEntry& e) {
+    return e.Separator || !e.Label.isEmpty();
+  });
   const MenuChange change = s.Menu.Set(entries);
-  if (!s.Heard() || change.None()) return;
+  if (!s.Heard() || change.None()) {
+    if (labelled) s.MenuIsReady();
+    return;
+  }
   if (change.NewLayout) {
     s.Signal(MenuPath, MenuInterface, QStringLiteral("LayoutUpdated"), {s.Menu.Revision(), 0});
+    if (labelled) s.MenuIsReady();
     return;
   }
   ItemPropertiesList changed;
@@ -711,6 +894,7 @@ void StatusNotifierItem::SetMenu(const std::vector<ExportedEntry>& entries) {
   for (const int id : change.PictureRemoved) removed.append(RemovedProperties{id, {QStringLiteral("icon-data")}});
   s.Signal(MenuPath, MenuInterface, QStringLiteral("ItemsPropertiesUpdated"),
            {QVariant::fromValue(changed), QVariant::fromValue(removed)});
+  if (labelled) s.MenuIsReady();
 }
 
 }  // namespace platform

@@ -19,7 +19,9 @@ Exit 77 (skipped) without desktop-file-validate or Python's GLib bindings.
 import json
 import os
 import pwd
+import resource
 import shutil
+import signal
 import stat
 import subprocess
 import sys
@@ -67,11 +69,15 @@ def environment(locale="C.UTF-8", **extra):
     return {k: v for k, v in env.items() if v is not None}
 
 
-def run(args, locale="C.UTF-8", program=AUTOSTART, user=None, **extra):
+def run(args, locale="C.UTF-8", program=AUTOSTART, user=None, stdout=None, preexec_fn=None, **extra):
     command = [os.fsencode(a) if isinstance(a, str) else a for a in [program, *args]]
     if user is not None:
         command = ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--init-groups"] + command
-    return subprocess.run(command, env=environment(locale, **extra), capture_output=True, timeout=30)
+    if stdout is not None:
+        return subprocess.run(command, env=environment(locale, **extra), stdout=stdout, stderr=subprocess.PIPE,
+                              preexec_fn=preexec_fn, timeout=30)
+    return subprocess.run(command, env=environment(locale, **extra), capture_output=True, preexec_fn=preexec_fn,
+                          timeout=30)
 
 
 def folder_of(config_home=None):
@@ -333,6 +339,41 @@ result = run(["Home", "1", "2"])
 if result.returncode != 1 or b"every user" not in result.stderr or os.listdir(folder):
     fail(f"a world-writable folder: status {result.returncode}, {result.stderr!r}, {os.listdir(folder)}")
 os.chmod(folder, 0o700)
+
+# No temporary file is left by an error or a signal. A file size limit of
+# 4 KiB under a name of 512 KiB: refused with a clear error (status 1), the
+# old entry kept. SIGTERM, SIGINT and SIGHUP at moments through the
+# writing of such an entry: the old entry or the new one, nothing else.
+run(["Home", "1", "2"])
+before = snapshot(folder)
+long_name = ["w" * 65536] * 8
+limit = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+result = run([*long_name, "1", "2"], preexec_fn=limit)
+if result.returncode != 1 or b"File too large" not in result.stderr or snapshot(folder) != before:
+    fail(f"a 4 KiB file size limit: status {result.returncode}, {result.stderr[-200:]!r}, "
+         f"{sorted(snapshot(folder) or [])}")
+new_entry = None
+for attempt in range(40):
+    command = [AUTOSTART, *long_name, "1", str(attempt % 5)]
+    child = subprocess.Popen(command, env=environment(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep((attempt % 10) * 0.0005)
+    child.send_signal((signal.SIGTERM, signal.SIGINT, signal.SIGHUP)[attempt % 3])
+    child.wait(timeout=30)
+    left = sorted(n for n in os.listdir(folder) if n != NAME)
+    if left:
+        fail(f"a signal at attempt {attempt} left {left}")
+        break
+run(["--off"])
+
+# Standard output on /dev/full: status 1, and the error says the entry was
+# written (it is there); the same for its removal.
+with open("/dev/full", "wb") as full:
+    result = run(["Home", "1", "2"], stdout=full)
+    if result.returncode != 1 or b"was written" not in result.stderr or not os.path.isfile(os.path.join(folder, NAME)):
+        fail(f"/dev/full: status {result.returncode}, {result.stderr!r}")
+    result = run(["--off"], stdout=full)
+    if result.returncode != 1 or b"was removed" not in result.stderr or os.path.exists(os.path.join(folder, NAME)):
+        fail(f"/dev/full with --off: status {result.returncode}, {result.stderr!r}")
 
 # Help and version.
 result = run(["--help"])
