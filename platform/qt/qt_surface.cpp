@@ -436,6 +436,10 @@ std::uint64_t QtSurface::TickCount() { return MonotonicMs(); }
 bool QtSurface::WaitForInput(std::uint64_t timeoutMs, InputEvent* event) {
   State& s = *state_;
   if (s.App == nullptr) return false;
+  // The items' second looks at a registration or a connection that came to
+  // nothing, on the wake-ups the program has anyway (its timer's).
+  for (const std::unique_ptr<State::Icon>& icon : s.Icons)
+    if (icon->Item != nullptr) icon->Item->Poll();
   if (s.Pending.empty()) {
     if (timeoutMs == 0) {
       QCoreApplication::processEvents(QEventLoop::AllEvents);

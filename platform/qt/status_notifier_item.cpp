@@ -27,6 +27,7 @@
 
 #include "platform/qt/dbus_arguments.h"
 
+#include "platform/desktop/monotonic_clock.h"
 #include "platform/desktop/user32.h"
 
 namespace platform {
@@ -443,7 +444,7 @@ struct StatusNotifierItem::State {
   bool Offered = false;  // what WatcherChanged last said
   int Attempt = 0;       // answers to earlier registrations are stale
   bool Reconnecting = false;
-  QTimer Poll;
+  std::uint64_t LastCheck = 0;  // when Check last ran (MonotonicMs)
   QObject Context;
   std::unique_ptr<QDBusServiceWatcher> WatcherWatch;
   std::unique_ptr<Object> ItemObject;
@@ -745,7 +746,7 @@ struct StatusNotifierItem::State {
                      });
   }
 
-  // On Poll: connects again when the bus closed the connection, registers
+  // From Poll: connects again when the bus closed the connection, registers
   // again when the last registration came to nothing, and asks again
   // whether the watcher has a host.
   void Check() {
@@ -828,8 +829,7 @@ StatusNotifierItem::StatusNotifierItem(int number, Callbacks callbacks) : state_
   s.MenuWait.setSingleShot(true);
   QObject::connect(&s.MenuWait, &QTimer::timeout, &s.Context, [&s] { s.MenuIsReady(); });
   s.MenuWait.start(MenuWaitMs);
-  QObject::connect(&s.Poll, &QTimer::timeout, &s.Context, [&s] { s.Check(); });
-  s.Poll.start(PollMs);
+  s.LastCheck = MonotonicMs();
   // What the first connection finds is read with WatcherPresent, not
   // reported: the caller is still making the icon.
   s.Connect();
@@ -839,9 +839,16 @@ StatusNotifierItem::StatusNotifierItem(int number, Callbacks callbacks) : state_
 
 StatusNotifierItem::~StatusNotifierItem() {
   State& s = *state_;
-  s.Poll.stop();
   s.Callbacks_ = Callbacks();  // nothing is reported while the item goes
   s.Disconnect();
+}
+
+void StatusNotifierItem::Poll() {
+  State& s = *state_;
+  const std::uint64_t now = MonotonicMs();
+  if (now - s.LastCheck < static_cast<std::uint64_t>(PollMs)) return;
+  s.LastCheck = now;
+  s.Check();
 }
 
 bool StatusNotifierItem::Connected() const { return state_->Connected; }

@@ -67,6 +67,13 @@ class StatusNotifierItem {
   // (LayoutUpdated); see ExportedMenu.
   void SetMenu(const std::vector<ExportedEntry>& entries);
 
+  // Looks again, at most once every two seconds, at what may have come to
+  // nothing: connects again when the bus closed the connection, registers
+  // again when the last registration was refused or not answered, and asks
+  // again whether the watcher has a host. The surface calls it each time its
+  // loop wakes, so that it adds no wake-up of its own to the idle program.
+  void Poll();
+
   // The bus name the item is registered under.
   QString ServiceName() const;
 
