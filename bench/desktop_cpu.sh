@@ -43,8 +43,8 @@ if [ "${1:-}" = --session ]; then
   pid=
   xvfb_pid=
   if [ "$area" = waybar ]; then
-    # shellcheck source=../tests/desktop/wayland_session.sh
-    source "$tests/desktop/wayland_session.sh"
+    # shellcheck source=../tests/sessions/wayland_session.sh
+    source "$tests/sessions/wayland_session.sh"
     wl_setup "$program"
     wl_start_sway
     wl_start_bus
@@ -107,7 +107,7 @@ EOF
       xfce4-panel --disable-wm-check >"$session_dir/panel.log" 2>&1 &
       panel_pid=$!
       session_pids+=("$panel_pid")
-      watcher() { "$python" "$tests/desktop/bus_monitor.py" owner org.kde.StatusNotifierWatcher >/dev/null; }
+      watcher() { "$python" "$tests/sessions/bus_monitor.py" owner org.kde.StatusNotifierWatcher >/dev/null; }
       wait_until 20 watcher || { echo "FAIL: the Status Tray plugin did not become the watcher"; exit 1; }
       for child in $(pgrep -P "$panel_pid"); do session_pids+=("$child"); done
       ;;
@@ -125,7 +125,7 @@ EOF
     if [ "$area" = xembed ]; then
       wait_until 10 icon_docked Selvara || { echo "FAIL: the icon did not dock"; exit 1; }
     else
-      item() { [ -n "$("$python" "$tests/desktop/bus_monitor.py" items)" ]; }
+      item() { [ -n "$("$python" "$tests/sessions/bus_monitor.py" items)" ]; }
       wait_until 10 item || { echo "FAIL: the item did not register"; exit 1; }
     fi
   fi

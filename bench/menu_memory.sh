@@ -30,7 +30,7 @@ need_tools Xvfb xdotool xwininfo dbus-daemon
 python=/usr/bin/python3
 "$python" -c 'import dbus, dbus.mainloop.glib; from gi.repository import GLib' 2>/dev/null ||
   { echo "SKIP: python3-dbus or python3-gi is not installed"; exit 77; }
-peer=tests/desktop/sni_peer.py
+peer=tests/sessions/sni_peer.py
 
 if [ -z "$program" ]; then
   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSELVARA_BENCH=ON -DSELVARA_TESTS=OFF >/dev/null &&

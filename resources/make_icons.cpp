@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/resources.h"
+#include "platform/core/resources.h"
 
 namespace {
 

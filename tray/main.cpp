@@ -11,8 +11,8 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/desktop/last_resort.h"
-#include "platform/desktop/surface.h"
+#include "platform/core/last_resort.h"
+#include "platform/core/surface.h"
 #include "platform/terminal/terminal_surface.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/datetime.h"

@@ -1,5 +1,5 @@
 // Start-up, the single-instance guard and the message loop.
-#include "platform/desktop/user32.h"
+#include "platform/core/user32.h"
 #include "platform/runtime/fpu.h"
 #include "platform/runtime/timezone.h"
 #include "report/cycle/location.h"

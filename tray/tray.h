@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/desktop/user32.h"
+#include "platform/core/user32.h"
 #include "report/cycle/program_title.h"
 
 namespace selvara {

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <map>
 
-#include "platform/desktop/resources.h"
+#include "platform/core/resources.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 #include <QIcon>
 #include <QImage>
 
-#include "platform/desktop/resources.h"
+#include "platform/core/resources.h"
 
 namespace platform {
 

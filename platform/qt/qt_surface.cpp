@@ -47,9 +47,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/help_file.h"
-#include "platform/desktop/monotonic_clock.h"
-#include "platform/desktop/signal_pipe.h"
+#include "platform/core/help_file.h"
+#include "platform/core/monotonic_clock.h"
+#include "platform/core/signal_pipe.h"
 #include "platform/qt/display_probe.h"
 #include "platform/qt/entry_pictures.h"
 #include "platform/qt/help_viewer.h"

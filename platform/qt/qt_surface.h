@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/desktop/surface.h"
+#include "platform/core/surface.h"
 
 namespace platform {
 

@@ -27,8 +27,8 @@
 
 #include "platform/qt/dbus_arguments.h"
 
-#include "platform/desktop/monotonic_clock.h"
-#include "platform/desktop/user32.h"
+#include "platform/core/monotonic_clock.h"
+#include "platform/core/user32.h"
 
 namespace platform {
 namespace sni {

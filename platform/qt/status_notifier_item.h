@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/desktop/resources.h"
+#include "platform/core/resources.h"
 #include "platform/qt/exported_menu.h"
 #include "platform/runtime/types.h"
 

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/desktop/trace.h"
+#include "platform/core/trace.h"
 
 namespace platform {
 

@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/desktop/surface.h"
+#include "platform/core/surface.h"
 
 namespace platform {
 

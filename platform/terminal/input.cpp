@@ -10,8 +10,8 @@
 #include <cwctype>
 #include <vector>
 
-#include "platform/desktop/monotonic_clock.h"
-#include "platform/desktop/signal_pipe.h"
+#include "platform/core/monotonic_clock.h"
+#include "platform/core/signal_pipe.h"
 #include "platform/terminal/help_search.h"
 // Last: it includes curses.h.
 #include "platform/terminal/screen.h"

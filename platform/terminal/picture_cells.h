@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/surface.h"
+#include "platform/core/surface.h"
 
 namespace platform {
 

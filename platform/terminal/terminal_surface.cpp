@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/help_file.h"
-#include "platform/desktop/monotonic_clock.h"
-#include "platform/desktop/signal_pipe.h"
+#include "platform/core/help_file.h"
+#include "platform/core/monotonic_clock.h"
+#include "platform/core/signal_pipe.h"
 #include "platform/terminal/text_width.h"
 // Last: it includes curses.h.
 #include "platform/terminal/screen.h"

@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/desktop/surface.h"
+#include "platform/core/surface.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #include "report/cycle/location.h"
 
-#include "platform/desktop/user32.h"
+#include "platform/core/user32.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/numbers.h"
 #include "report/cycle/program_title.h"

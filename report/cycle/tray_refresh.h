@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/desktop/user32.h"
+#include "platform/core/user32.h"
 
 namespace selvara {
 

@@ -31,7 +31,7 @@ import sys
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
-HEADERS = [ROOT / "platform" / "desktop" / "user32.h", ROOT / "tray" / "tray.h"]
+HEADERS = [ROOT / "platform" / "core" / "user32.h", ROOT / "tray" / "tray.h"]
 
 
 def constants():

@@ -3,7 +3,7 @@
 // window holds it, and that it is taken again when its file goes. Other
 // users' traps and copies as separate processes are in
 // tests/tray/instance_guard_test.sh.
-#include "platform/desktop/instance_identity.h"
+#include "platform/core/instance_identity.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

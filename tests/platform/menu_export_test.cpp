@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/desktop/surface.h"
-#include "platform/desktop/user32.h"
+#include "platform/core/surface.h"
+#include "platform/core/user32.h"
 
 namespace platform {
 namespace {

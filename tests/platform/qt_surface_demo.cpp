@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/qt/qt_surface.h"
-#include "platform/desktop/resources.h"
-#include "platform/desktop/surface.h"
+#include "platform/core/resources.h"
+#include "platform/core/surface.h"
 
 namespace {
 

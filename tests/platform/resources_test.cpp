@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/desktop/resources.h"
+#include "platform/core/resources.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/desktop/signal_pipe.h"
+#include "platform/core/signal_pipe.h"
 
 namespace platform {
 namespace {

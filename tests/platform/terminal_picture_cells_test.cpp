@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/resources.h"
+#include "platform/core/resources.h"
 #include "platform/terminal/picture_cells.h"
 
 namespace platform {

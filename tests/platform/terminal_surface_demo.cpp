@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/resources.h"
-#include "platform/desktop/surface.h"
+#include "platform/core/resources.h"
+#include "platform/core/surface.h"
 #include "platform/terminal/terminal_surface.h"
 
 namespace {

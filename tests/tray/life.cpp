@@ -15,7 +15,7 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/desktop/last_resort.h"
+#include "platform/core/last_resort.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/datetime.h"
 #include "tray/tray.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/instance_identity.h"
+#include "platform/core/instance_identity.h"
 #include "report/core/status_lines.h"
 #include "report/cycle/update_status.h"
 #include "tests/platform/environment.h"

@@ -1,9 +1,9 @@
-#include "platform/desktop/last_resort.h"
+#include "platform/core/last_resort.h"
 
 #include <exception>
 #include <string>
 
-#include "platform/desktop/user32.h"
+#include "platform/core/user32.h"
 
 namespace platform {
 

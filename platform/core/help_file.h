@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/desktop/surface.h"
+#include "platform/core/surface.h"
 
 namespace platform {
 

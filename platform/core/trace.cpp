@@ -1,4 +1,4 @@
-#include "platform/desktop/trace.h"
+#include "platform/core/trace.h"
 
 #include <cstdlib>
 #include <optional>

@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/desktop/resources.h"
-#include "platform/desktop/user32.h"
+#include "platform/core/resources.h"
+#include "platform/core/user32.h"
 
 namespace platform {
 

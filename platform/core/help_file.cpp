@@ -1,4 +1,4 @@
-#include "platform/desktop/help_file.h"
+#include "platform/core/help_file.h"
 
 #include <unistd.h>
 

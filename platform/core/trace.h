@@ -12,8 +12,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/desktop/surface.h"
-#include "platform/desktop/user32.h"
+#include "platform/core/surface.h"
+#include "platform/core/user32.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // The close signals and a surface's others as bytes on a pipe.
-#include "platform/desktop/signal_pipe.h"
+#include "platform/core/signal_pipe.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // The embedded pictures: XPM text compiled into the program, read on first use.
-#include "platform/desktop/resources.h"
+#include "platform/core/resources.h"
 
 #include <cstddef>
 #include <cstdint>

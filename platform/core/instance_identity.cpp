@@ -1,4 +1,4 @@
-#include "platform/desktop/instance_identity.h"
+#include "platform/core/instance_identity.h"
 
 #include <fcntl.h>
 #include <pwd.h>

@@ -1,5 +1,5 @@
 // Milliseconds on the monotonic clock.
-#include "platform/desktop/monotonic_clock.h"
+#include "platform/core/monotonic_clock.h"
 
 #include <time.h>
 

@@ -2,7 +2,7 @@
 // queue, timers, notification icons, menus and images as data, and the
 // modal loops of menus, boxes and help. What the user sees and does goes
 // through the surface.
-#include "platform/desktop/user32.h"
+#include "platform/core/user32.h"
 
 
 #include <algorithm>
@@ -18,12 +18,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/desktop/help_file.h"
-#include "platform/desktop/instance_identity.h"
-#include "platform/desktop/last_resort.h"
-#include "platform/desktop/resources.h"
-#include "platform/desktop/surface.h"
-#include "platform/desktop/trace.h"
+#include "platform/core/help_file.h"
+#include "platform/core/instance_identity.h"
+#include "platform/core/last_resort.h"
+#include "platform/core/resources.h"
+#include "platform/core/surface.h"
+#include "platform/core/trace.h"
 
 namespace platform {
 
