@@ -161,8 +161,17 @@ docked_icon() {
 icon_docked() { [ -n "$(docked_icon "$1")" ]; }
 icon_gone() { [ -z "$(docked_icon "$1")" ]; }
 
-# The first viewable window whose title matches a regular expression.
-visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+# The first viewable window titled as TITLE-REGEX matches, never a frame: a
+# window manager that draws its frames in a client of its own
+# (mutter-x11-frames) gives the frame the window's title.
+visible_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+    xprop -id "$w" WM_CLASS 2>/dev/null | grep -q '"mutter-x11-frames"' && continue
+    echo "$w"
+    return
+  done
+}
 window_shown() { [ -n "$(visible_window "$1")" ]; }
 window_hidden() { [ -z "$(visible_window "$1")" ]; }
 window_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
