@@ -7,7 +7,8 @@
 # extension (the watcher and host in the shell itself). A user's steps: the
 # Location box closed with Enter, the icon's picture in the shell's panel, a
 # right click on it opening the program's menu (the thirteen status lines
-# selvara-status prints for that instant, Help, About..., Exit), About
+# selvara-status prints for that instant, Help, About..., Exit: read from
+# the bus and, at the first opening, from the screen), About
 # showing its box, Exit removing the icon and ending the program with
 # status 0. The icon must be the program's own item on the watcher (not one
 # that xembedsniproxy makes of a docked window), and the pictures of its
@@ -23,7 +24,7 @@
 #
 # Screenshots of the panel with the icon and of the open menu are kept in
 # ARTIFACT-FOLDER (SHELL-MODE-icon.png, SHELL-MODE-menu.png). Exit 77
-# (skipped) when the shell, Xvfb, dbus-daemon, the X tools, ImageMagick or
+# (skipped) when the shell, Xvfb, dbus-daemon, the X tools, ImageMagick, tesseract or
 # the Python D-Bus module is not installed.
 set -u
 shell=$1
@@ -36,7 +37,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib/x_session.sh"
 # shellcheck source=panel_session.sh
 source "$here/panel_session.sh"
-need_tools Xvfb dbus-daemon dbus-update-activation-environment xdotool xwininfo xprop import convert
+need_tools Xvfb dbus-daemon dbus-update-activation-environment xdotool xwininfo xprop import convert tesseract
 need_python_dbus
 case $shell in
   plasma)
@@ -425,6 +426,9 @@ cp "$session_dir/steady-last.png" "$session_dir/idle.png"
 # transparency.
 require "no menu of the program" open_menu
 cp "$shot" "$artifacts/$shot_name-menu.png"
+# The first opening as the user sees it: a shell that keeps the first
+# layout it read shows the labels the item had when it was registered.
+check_menu_on_screen "$shot" "$menu_box"
 bus_query menu "$monitor_log" "$owner" >"$session_dir/menu" || fail "the shell did not read the exported menu"
 check_menu "$session_dir/menu"
 check_menu_pictures
