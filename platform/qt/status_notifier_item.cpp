@@ -18,6 +18,7 @@
 #include <QDBusVirtualObject>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantMap>
 #include <algorithm>
 #include <set>
@@ -205,6 +206,10 @@ constexpr int IconSizes[] = {16, 22, 24, 32, 48};
 // D-Bus ids of entries the program's id cannot name (separators, an id
 // given twice, 0 or one too large) are this plus the entry's place.
 constexpr int PlaceIds = 0x40000000;
+
+// How long the item waits for a menu with every text before it is offered
+// to a watcher all the same.
+constexpr int MenuWaitMs = 3000;
 
 constexpr char CommonIntrospection[] = R"xml(  <interface name="org.freedesktop.DBus.Introspectable">
     <method name="Introspect"><arg name="xml" type="s" direction="out"/></method>
@@ -406,6 +411,11 @@ struct StatusNotifierItem::State {
   bool Connected = false;
   bool Registered = false;
   bool WatcherPresent = false;
+  // The item is offered to a watcher only once its menu has a text on every
+  // entry (a host may keep the first layout it reads), or once MenuWait has
+  // run out without one.
+  bool MenuReady = false;
+  QTimer MenuWait;
   QObject Context;
   std::unique_ptr<QDBusServiceWatcher> WatcherWatch;
   std::unique_ptr<Object> ItemObject;
@@ -617,6 +627,13 @@ struct StatusNotifierItem::State {
 
   // -- Registration with the watcher.
 
+  void MenuIsReady() {
+    if (MenuReady) return;
+    MenuReady = true;
+    MenuWait.stop();
+    Register();
+  }
+
   void SetWatcherPresent(bool present) {
     if (WatcherPresent == present) return;
     WatcherPresent = present;
@@ -624,6 +641,7 @@ struct StatusNotifierItem::State {
   }
 
   void Register() {
+    if (!MenuReady || !WatcherPresent) return;
     QDBusMessage call = QDBusMessage::createMethodCall(WatcherService, WatcherPath, WatcherService,
                                                        QStringLiteral("RegisterStatusNotifierItem"));
     // Registered by the connection's unique name, with the item at its usual
@@ -665,13 +683,13 @@ StatusNotifierItem::StatusNotifierItem(int number, Callbacks callbacks) : state_
                      // A watcher that went away took the item with it; a new
                      // one knows nothing of it yet.
                      s.Registered = false;
-                     if (!newOwner.isEmpty()) s.Register();
                      s.SetWatcherPresent(!newOwner.isEmpty());
+                     s.Register();
                    });
-  if (s.Bus.interface()->isServiceRegistered(WatcherService)) {
-    s.WatcherPresent = true;
-    s.Register();
-  }
+  s.MenuWait.setSingleShot(true);
+  QObject::connect(&s.MenuWait, &QTimer::timeout, &s.Context, [&s] { s.MenuIsReady(); });
+  s.MenuWait.start(MenuWaitMs);
+  if (s.Bus.interface()->isServiceRegistered(WatcherService)) s.WatcherPresent = true;
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
@@ -708,6 +726,10 @@ void StatusNotifierItem::SetTip(const QString& tip) {
 
 void StatusNotifierItem::SetMenu(const std::vector<ExportedEntry>& entries) {
   State& s = *state_;
+  // A menu with a text on every entry lets the item be offered to a watcher.
+  const bool labelled = s.Connected && !entries.empty() &&
+                        std::all_of(entries.begin(), entries.end(),
+                                    [](const ExportedEntry& e) { return e.Separator || !e.Label.isEmpty(); });
   // The D-Bus ids: the program's, where each names one entry.
   std::vector<State::Entry> next;
   std::set<UINT> seen;
@@ -727,6 +749,7 @@ void StatusNotifierItem::SetMenu(const std::vector<ExportedEntry>& entries) {
     ++s.Revision;
     if (s.Connected)
       s.Signal(MenuPath, MenuInterface, QStringLiteral("LayoutUpdated"), {s.Revision, 0});
+    if (labelled) s.MenuIsReady();
     return;
   }
   ItemPropertiesList changed;
@@ -749,6 +772,7 @@ void StatusNotifierItem::SetMenu(const std::vector<ExportedEntry>& entries) {
   if (s.Connected && (!changed.isEmpty() || !removed.isEmpty()))
     s.Signal(MenuPath, MenuInterface, QStringLiteral("ItemsPropertiesUpdated"),
              {QVariant::fromValue(changed), QVariant::fromValue(removed)});
+  if (labelled) s.MenuIsReady();
 }
 
 }  // namespace platform

@@ -7,7 +7,10 @@
 //
 // The menu is exported whole at all times: an area may read it with
 // GetLayout before or without ever announcing an opening (AboutToShow).
-// What the area does comes back through the callbacks, on Qt's event loop.
+// The item is offered to a watcher once the menu has a text on every entry
+// (a host may keep the first layout it reads), or after three seconds
+// without one. What the area does comes back through the callbacks, on
+// Qt's event loop.
 #pragma once
 
 #include <QByteArray>
