@@ -428,7 +428,11 @@ require "no menu of the program" open_menu
 cp "$shot" "$artifacts/$shot_name-menu.png"
 # The first opening as the user sees it: a shell that keeps the first
 # layout it read shows the labels the item had when it was registered.
-check_menu_on_screen "$shot" "$menu_box"
+# The menu may reach over the panel, which changed_box leaves out: 24
+# pixels above and below are read as well (the crop ends at the screen's
+# edges).
+IFS='x+' read -r mw mh mx my <<<"$menu_box"
+check_menu_on_screen "$shot" "${mw}x$((mh + 48))+${mx}+$((my > 24 ? my - 24 : 0))"
 bus_query menu "$monitor_log" "$owner" >"$session_dir/menu" || fail "the shell did not read the exported menu"
 check_menu "$session_dir/menu"
 check_menu_pictures
