@@ -121,22 +121,14 @@ check_menu() {
 
 # check_menu_on_screen IMAGE BOX: the menu drawn in BOX of the screenshot
 # IMAGE shows the thirteen status lines selvara-status prints now or three
-# seconds ago, then Help, About... and Exit, as tesseract reads them (the
-# area in grey, dark text on light, magnified three times).
+# seconds ago, then Help, About... and Exit, as tesseract reads them.
 check_menu_on_screen() {
   local text=$session_dir/menu-text
   status_lines_at 3 >"$text.earlier"
   status_lines_at 0 >"$text.now"
-  if awk -v m="$(convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null)" \
-    'BEGIN { exit !(m < 0.5) }'; then
-    convert "$1" -crop "$2" +repage -colorspace Gray -negate -resize 300% "$text.png"
-  else
-    convert "$1" -crop "$2" +repage -colorspace Gray -resize 300% "$text.png"
-  fi
-  tesseract "$text.png" - --psm 6 >"$text.txt" 2>/dev/null || { fail "tesseract could not read the menu's screenshot"; return; }
-  "${python:-python3}" "$here/screen_menu.py" "$text.txt" "$text.now" "$text.earlier" >"$text.missing" || {
+  screen_text "$1" "$2" "$text.txt" || { fail "tesseract could not read the menu's screenshot"; return; }
+  "$python" "$here/screen_menu.py" "$text.txt" "$text.now" "$text.earlier" >"$text.missing" ||
     fail "the menu on the screen lacks entries: $(tr '\n' ' ' <"$text.missing")(read: $(tr '\n' '|' <"$text.txt"))"
-  }
 }
 
 # The latest menu of the trace, in check_menu's form.
