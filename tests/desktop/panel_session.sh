@@ -119,6 +119,13 @@ check_menu() {
   done
 }
 
+# The box of a window on the screen, as WxH+X+Y.
+window_box() {
+  local X Y WIDTH HEIGHT SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "${WIDTH}x${HEIGHT}+${X}+${Y}"
+}
+
 # check_menu_on_screen IMAGE BOX: the menu drawn in BOX of the screenshot
 # IMAGE shows the thirteen status lines selvara-status prints now or three
 # seconds ago, then Help, About... and Exit, as tesseract reads them.
@@ -370,6 +377,8 @@ panel_checks() {
     [ ! -s "$session_dir/bare" ] || fail "entries without a picture in the host's menu: $(tr '\n' '|' <"$session_dir/bare")"
   fi
   keep_screenshot "$artifacts/$shot_name-menu.png" "$menu_window"
+  # What the menu's window shows, read from the screen.
+  check_menu_on_screen "$artifacts/$shot_name-menu.png" "$(window_box "$menu_window")"
 
   # --- About (Up Up Enter): its box; Enter closes it.
   xdotool key Up
