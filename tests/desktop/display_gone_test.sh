@@ -29,6 +29,8 @@ start_bus
 python=/usr/bin/python3
 watch_log=$session_dir/watcher.log
 registered_items() { grep -c '	registered	' "$watch_log" 2>/dev/null; }
+# Counted at each try: the item registers once its menu has its texts.
+more_items_than() { [ "$(registered_items)" -gt "$1" ]; }
 sni=0
 if command -v dbus-daemon >/dev/null 2>&1 &&
   "$python" -c 'import dbus, dbus.mainloop.glib, dbus.service; from gi.repository import GLib' 2>/dev/null; then
@@ -72,7 +74,7 @@ round() {
     wait_until 5 window_focused "$(visible_window '^Location$')" || fail "$name: the Location box has no focus"
     xdotool key Return
     if [ "$case" = sni-menu ]; then
-      if ! wait_until 10 test "$(registered_items)" -gt "$items"; then
+      if ! wait_until 10 more_items_than "$items"; then
         fail "$name: the item did not register with the watcher"; ready=0
       else
         "$python" "$here/sni_peer.py" context-menu 40 50 || fail "$name: ContextMenu failed"
