@@ -68,8 +68,10 @@ expect_call() { wait_until "${2:-5}" in_trace "$1" || { fail "the trace has no c
 
 # Qt's D-Bus module does not free a block it allocates for a tray icon on
 # D-Bus; a build with LeakSanitizer would end with a failure status for
-# that alone.
-printf 'leak:libQt6DBus.so\n' >"$session_dir/lsan.supp"
+# that alone. Nor does the GLX driver of Debian 13's Mesa free what it
+# allocates when Qt's X11 plugin first asks for GLX (its own frames are the
+# only ones in the stack, below the allocation).
+printf 'leak:libQt6DBus.so\nleak:libGLX_mesa.so\n' >"$session_dir/lsan.supp"
 
 # Starts the tray program with its own runtime folder, closes the Location
 # box with Enter and waits for the icon's first update. BUS, when given, is
