@@ -18,7 +18,7 @@ doc="$tmp/accuracy.md"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 "$src/scripts/accuracy" --cases 20 --seed 7 --jobs 4 --status "$status" --modules "$modules" --out "$doc" \
-  >"$tmp/out" 2>&1 || { cat "$tmp/out" >&2; fail "scripts/accuracy ended with status $?"; }
+  >"$tmp/out" 2>&1 || { rc=$?; cat "$tmp/out" >&2; fail "scripts/accuracy ended with status $rc"; }
 [ -s "$doc" ] || fail "no document written"
 grep -qE 'NaN|undefined|Infinity' "$doc" && fail "the document holds a number that is none: $(grep -m1 -E 'NaN|undefined|Infinity' "$doc")"
 

@@ -163,8 +163,28 @@ docked_icon() {
 icon_docked() { [ -n "$(docked_icon "$1")" ]; }
 icon_gone() { [ -z "$(docked_icon "$1")" ]; }
 
-# The first viewable window whose title matches a regular expression.
-visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+# screen_text IMAGE BOX OUT: the text tesseract reads in BOX (WxH+X+Y) of
+# the screenshot IMAGE, one row a line, into OUT: the area in grey, made
+# dark on light and magnified three times, which it reads best.
+screen_text() {
+  local mean negate=()
+  mean=$(convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null) || return 1
+  awk -v m="$mean" 'BEGIN { exit !(m < 0.5) }' && negate=(-negate)
+  convert "$1" -crop "$2" +repage -colorspace Gray "${negate[@]}" -resize 300% "$3.png" 2>/dev/null &&
+    tesseract "$3.png" - --psm 6 >"$3" 2>/dev/null
+}
+
+# The first viewable window titled as TITLE-REGEX matches, never a frame: a
+# window manager that draws its frames in a client of its own
+# (mutter-x11-frames) gives the frame the window's title.
+visible_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+    xprop -id "$w" WM_CLASS 2>/dev/null | grep -q '"mutter-x11-frames"' && continue
+    echo "$w"
+    return
+  done
+}
 window_shown() { [ -n "$(visible_window "$1")" ]; }
 window_hidden() { [ -z "$(visible_window "$1")" ]; }
 window_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }

@@ -120,7 +120,7 @@ for program in "$root/usr/bin/selvara" "$root/usr/bin/selvara-status" "$root/usr
     [ -n "$library" ] || { fail "$(basename "$program") needs $needed, which is not found"; continue; }
     owner=""
     for candidate in "$library" "${library#/usr}" "/usr$library"; do
-      owner=$(dpkg -S "$candidate" 2>/dev/null | head -1 | cut -d: -f1) && [ -n "$owner" ] && break
+      owner=$(dpkg -S "$candidate" 2>/dev/null | grep -v "^diversion by " | head -1 | cut -d: -f1) && [ -n "$owner" ] && break
     done
     if [ -z "$owner" ]; then fail "no package holds $library, which $(basename "$program") needs"
     elif ! has_dependency "$(printf '%s' "$owner" | sed 's/[+.]/\\&/g')"; then
@@ -227,7 +227,15 @@ fi
 grep -qx 'Icon=selvara' "$root/usr/share/applications/org.selvara.Selvara.desktop" || fail "the desktop entry does not name the icon selvara"
 metainfo="$root/usr/share/metainfo/org.selvara.Selvara.metainfo.xml"
 if command -v appstreamcli >/dev/null 2>&1; then
-  appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo"
+  # Selvara has no home page to name: AppStream 1.0 warns of the missing
+  # homepage link (older releases do not look for one); any other warning or
+  # error fails.
+  out=$(appstreamcli validate --no-net "$metainfo" 2>&1); rc=$?
+  echo "$out"
+  if [ $rc -ne 0 ]; then
+    issues=$(echo "$out" | grep -E '^[EW]: ' | grep -v ': url-homepage-missing$')
+    { [ -z "$issues" ] && echo "$out" | grep -qE '^W: .*: url-homepage-missing$'; } || fail "appstreamcli rejects the metainfo"
+  fi
 else
   echo "note: appstreamcli is not installed"
 fi

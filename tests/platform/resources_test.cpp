@@ -111,11 +111,12 @@ std::set<char> OutlineColours(const std::vector<std::string>& rows) {
   return colours;
 }
 
-const Picture& Must(const std::string& name) {
-  static const Picture empty;
+// A copy, not a reference: callers pass a temporary name, and a reference
+// returned next to a temporary argument reads as dangling to newer compilers.
+Picture Must(const std::string& name) {
   const Picture* p = FindPicture(name);
   EXPECT_NE(p, nullptr) << name << " is not embedded";
-  return p == nullptr ? empty : *p;
+  return p == nullptr ? Picture{} : *p;
 }
 
 TEST(EmbeddedPictures, EveryNameIsThereAndReads) {

@@ -60,7 +60,7 @@ void CheckCase(const nlohmann::json& c) {
     return;
   }
   ASSERT_FALSE(c.contains("error")) << "no error for " << c["error"];
-  EXPECT_EQ(PlaceCaption(place.Name, place.Latitude, place.Longitude), c["caption"]);
+  EXPECT_EQ(PlaceCaption(place.Name, place.Latitude, place.Longitude), c["caption"].get<std::string>());
 
   StatusSnapshot s{};
   ComputeStatus(Instant(c["at"]), place.Latitude, place.Longitude, &s);

@@ -26,12 +26,26 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size != 0 ? size : 1)) return p;
   throw std::bad_alloc();
 }
+// Every other unaligned form is replaced as well, so that each block comes
+// from malloc whichever form made it: the library's nothrow form (which
+// std::stable_sort's buffer uses) or the array forms left to the sanitizer's
+// allocator would be released here by free and reported as a mismatch.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (FailAllocations.load(std::memory_order_relaxed)) return nullptr;
+  return std::malloc(size != 0 ? size : 1);
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
 // The replacement pair is malloc and free by design; GCC, seeing free reach
 // a pointer from operator new once the two are inlined, would warn.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
 namespace selvara {

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The tray program in a whole desktop shell as Debian ships it, on a
 # private virtual X display, session bus and home: KDE Plasma (kwin_x11,
-# plasmashell, with the StatusNotifierWatcher of kded5 and xembedsniproxy as
+# plasmashell, with the StatusNotifierWatcher of kded6 or kded5 (Plasma 6
+# or 5) and xembedsniproxy as
 # a Plasma session starts them) or GNOME Shell with the AppIndicator
 # extension (the watcher and host in the shell itself). A user's steps: the
 # Location box closed with Enter, the icon's picture in the shell's panel, a
 # right click on it opening the program's menu (the thirteen status lines
-# selvara-status prints for that instant, Help, About..., Exit), About
+# selvara-status prints for that instant, Help, About..., Exit: read from
+# the bus and, at the first opening, from the screen), About
 # showing its box, Exit removing the icon and ending the program with
 # status 0. The icon must be the program's own item on the watcher (not one
 # that xembedsniproxy makes of a docked window), and the pictures of its
@@ -22,7 +24,7 @@
 #
 # Screenshots of the panel with the icon and of the open menu are kept in
 # ARTIFACT-FOLDER (SHELL-MODE-icon.png, SHELL-MODE-menu.png). Exit 77
-# (skipped) when the shell, Xvfb, dbus-daemon, the X tools, ImageMagick or
+# (skipped) when the shell, Xvfb, dbus-daemon, the X tools, ImageMagick, tesseract or
 # the Python D-Bus module is not installed.
 set -u
 shell=$1
@@ -35,10 +37,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib/x_session.sh"
 # shellcheck source=panel_session.sh
 source "$here/panel_session.sh"
-need_tools Xvfb dbus-daemon dbus-update-activation-environment xdotool xwininfo xprop import convert
+need_tools Xvfb dbus-daemon dbus-update-activation-environment xdotool xwininfo xprop import convert tesseract
 need_python_dbus
 case $shell in
-  plasma) need_tools kwin_x11 plasmashell kded5 xembedsniproxy ;;
+  plasma)
+    need_tools kwin_x11 plasmashell xembedsniproxy
+    # Plasma 6's daemon is kded6, Plasma 5's kded5.
+    kded=$(command -v kded6 || command -v kded5) || need_tools kded6
+    kded=${kded##*/}
+    ;;
   gnome) need_tools gnome-shell gsettings ;;
   *) echo "usage: $0 plasma|gnome first|later PROGRAM STATUS-PROGRAM ARTIFACTS"; exit 2 ;;
 esac
@@ -54,7 +61,7 @@ shot_name=$shell-$mode
 via=dbus
 
 # A desktop shell starts helpers of its own and has the bus start more
-# (kded5, the activity manager, dconf, ...). Every process of this session
+# (kded, the activity manager, dconf, ...). Every process of this session
 # has the private bus in its environment: at exit they are all ended by
 # their pids, with the ones started here, before the bus and the display.
 session_members() {
@@ -207,7 +214,7 @@ check_menu_pictures() {
   done <<<"$pictures"
 }
 
-# --- KDE Plasma: kded5 (its StatusNotifierWatcher) and kwin_x11, then
+# --- KDE Plasma: kded6 or kded5 (its StatusNotifierWatcher) and kwin_x11, then
 # xembedsniproxy and plasmashell, in the order a Plasma session starts them.
 # The panel runs along the bottom edge; its menus are Qt menus, chosen from
 # with Up (which wraps round to the last entry) and Enter.
@@ -225,14 +232,14 @@ plasma_panel() {
   return 1
 }
 start_plasma() {
-  export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5
+  export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=${kded#kded}
   export QT_QUICK_BACKEND=software LIBGL_ALWAYS_SOFTWARE=1
   dbus-update-activation-environment DISPLAY HOME XDG_RUNTIME_DIR XDG_CONFIG_HOME XDG_DATA_HOME \
     XDG_CACHE_HOME XDG_CURRENT_DESKTOP KDE_FULL_SESSION KDE_SESSION_VERSION NO_AT_BRIDGE \
     QT_XCB_NO_XI2 QT_QUICK_BACKEND LIBGL_ALWAYS_SOFTWARE
-  kded5 >"$session_dir/kded5.log" 2>&1 &
+  "$kded" >"$session_dir/$kded.log" 2>&1 &
   session_pids+=("$!")
-  wait_until 20 watcher_present || { fail "kded5 started no StatusNotifierWatcher"; cat "$session_dir/kded5.log"; finish; }
+  wait_until 20 watcher_present || { fail "$kded started no StatusNotifierWatcher"; cat "$session_dir/$kded.log"; finish; }
   kwin_x11 --replace >"$session_dir/kwin.log" 2>&1 &
   session_pids+=("$!")
   wait_until 20 wm_running || { fail "kwin_x11 did not start"; cat "$session_dir/kwin.log"; finish; }
@@ -328,6 +335,17 @@ menu_drawn() {
     [ "$(convert "$shot" -crop "$menu_box" +repage -format %k info:)" -gt 16 ]
 }
 no_menu_drawn() { ! menu_drawn; }
+# The screen outside the panel is as it was a second ago.
+screen_steady() {
+  import -window root "$session_dir/steady-now.png" 2>/dev/null || return 1
+  if [ -f "$session_dir/steady-last.png" ] &&
+    [ -z "$(changed_box "$session_dir/steady-last.png" "$session_dir/steady-now.png")" ]; then
+    return 0
+  fi
+  mv "$session_dir/steady-now.png" "$session_dir/steady-last.png"
+  sleep 1
+  return 1
+}
 
 # A right click on the icon opens the program's menu: the shell tells the
 # program it opened it, and it is drawn. The click waits for the last menu
@@ -399,13 +417,24 @@ wait_until 10 icon_shown "$panel_area" || {
   finish
 }
 cp "$session_dir/area.png" "$artifacts/$shot_name-icon.png"
-cp "$session_dir/screen.png" "$session_dir/idle.png"
+# The reference for the menu: the screen once nothing outside the panel has
+# changed for a second (a shell started just now may paint its wallpaper
+# after its panel and the icon).
+wait_until 30 screen_steady || fail "the screen outside the panel did not settle in 30 s"
+cp "$session_dir/steady-last.png" "$session_dir/idle.png"
 
 # --- A right click opens the menu: the thirteen lines and the commands, as
 # the shell read them from the exported menu; their pictures keep their
 # transparency.
 require "no menu of the program" open_menu
 cp "$shot" "$artifacts/$shot_name-menu.png"
+# The first opening as the user sees it: a shell that keeps the first
+# layout it read shows the labels the item had when it was registered.
+# The menu may reach over the panel, which changed_box leaves out: 24
+# pixels above and below are read as well (the crop ends at the screen's
+# edges).
+IFS='x+' read -r mw mh mx my <<<"$menu_box"
+check_menu_on_screen "$shot" "${mw}x$((mh + 48))+${mx}+$((my > 24 ? my - 24 : 0))"
 bus_query menu "$monitor_log" "$owner" >"$session_dir/menu" || fail "the shell did not read the exported menu"
 check_menu "$session_dir/menu"
 check_menu_pictures

@@ -19,7 +19,7 @@
 #
 # Screenshots of the icon and of the open menu are kept in ARTIFACT-FOLDER
 # (lxqt-MODE-icon.png, lxqt-MODE-menu.png). Exit 77 (skipped) when
-# lxqt-panel, Xvfb, dbus-daemon, the X tools, ImageMagick or the Python
+# lxqt-panel, Xvfb, dbus-daemon, the X tools, ImageMagick, tesseract or the Python
 # D-Bus module is not installed.
 set -u
 mode=$1
@@ -31,7 +31,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib/x_session.sh"
 # shellcheck source=panel_session.sh
 source "$here/panel_session.sh"
-need_tools Xvfb dbus-daemon lxqt-panel xdotool xwininfo import convert
+need_tools Xvfb dbus-daemon lxqt-panel xdotool xwininfo import convert tesseract
 need_python_dbus
 case $mode in
   first | later | restart) ;;

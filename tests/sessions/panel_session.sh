@@ -78,8 +78,10 @@ expect_call() {
 
 # Qt's D-Bus module does not free a block it allocates for a tray icon on
 # D-Bus; a build with LeakSanitizer would end with a failure status for
-# that alone.
-printf 'leak:libQt6DBus.so\n' >"$session_dir/lsan.supp"
+# that alone. Nor does the GLX driver of Debian 13's Mesa free what it
+# allocates when Qt's X11 plugin first asks for GLX (its own frames are the
+# only ones in the stack, below the allocation).
+printf 'leak:libQt6DBus.so\nleak:libGLX_mesa.so\n' >"$session_dir/lsan.supp"
 
 # Starts the tray program with its own runtime folder, closes the Location
 # box with Enter and waits for the icon's first update. BUS, when given, is
@@ -129,6 +131,25 @@ check_menu() {
     [ "${got[i]-}" = "${want[i]}" ] || [ "${got[i]-}" = "${also[i]}" ] ||
       fail "menu entry $((i + 1)): got [${got[i]-}], want [${also[i]}]"
   done
+}
+
+# The box of a window on the screen, as WxH+X+Y.
+window_box() {
+  local X Y WIDTH HEIGHT SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "${WIDTH}x${HEIGHT}+${X}+${Y}"
+}
+
+# check_menu_on_screen IMAGE BOX: the menu drawn in BOX of the screenshot
+# IMAGE shows the thirteen status lines selvara-status prints now or three
+# seconds ago, then Help, About... and Exit, as tesseract reads them.
+check_menu_on_screen() {
+  local text=$session_dir/menu-text
+  status_lines_at 3 >"$text.earlier"
+  status_lines_at 0 >"$text.now"
+  screen_text "$1" "$2" "$text.txt" || { fail "tesseract could not read the menu's screenshot"; return; }
+  "$python" "$here/screen_menu.py" "$text.txt" "$text.now" "$text.earlier" >"$text.missing" ||
+    fail "the menu on the screen lacks entries: $(tr '\n' ' ' <"$text.missing")(read: $(tr '\n' '|' <"$text.txt"))"
 }
 
 # The latest menu the program made, in check_menu's form.
@@ -372,6 +393,8 @@ panel_checks() {
     [ ! -s "$session_dir/bare" ] || fail "entries without a picture in the host's menu: $(tr '\n' '|' <"$session_dir/bare")"
   fi
   keep_screenshot "$artifacts/$shot_name-menu.png" "$menu_window"
+  # What the menu's window shows, read from the screen.
+  check_menu_on_screen "$artifacts/$shot_name-menu.png" "$(window_box "$menu_window")"
 
   # --- About (Up Up Enter): its box; Enter closes it.
   xdotool key Up

@@ -36,7 +36,7 @@ readme=$3
 artifacts=$4
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wayland_session.sh"
-wl_need_tools grim convert compare identify
+wl_need_tools grim convert compare identify tesseract
 
 modules() { "$python" "$here/readme_modules.py" "$@"; }
 # The recipes' modules, and every "alt" of a lunation named in their
@@ -186,6 +186,7 @@ pointer_answered() { grep -q ready "$session_dir/pointer.out" || ! running "$poi
 wait_until 10 pointer_answered
 exited_by_menu=0
 if grep -q ready "$session_dir/pointer.out"; then
+  env "${zone_and_locale[@]}" "$status_program" "${place[@]}" >"$session_dir/menu-text.before"
   echo "click $icon_x 15 right" >&7
   wait_until 10 more_menus || fail "a right-button press on the icon did not ask the program for its menu"
   if wait_until 5 menu_shown; then
@@ -193,6 +194,16 @@ if grep -q ready "$session_dir/pointer.out"; then
     # The menu hangs from the pointer; the cursor sits above its top, so
     # the bottom of what changed is the menu's, and Exit the entry there.
     box=$(changed_box)
+    # What waybar drew, read from the screen: the lines of the instants
+    # before the click and now, Help, About... and Exit.
+    env "${zone_and_locale[@]}" "$status_program" "${place[@]}" >"$session_dir/menu-text.after"
+    if screen_text "$shot" "$box" "$session_dir/menu-text.txt"; then
+      "$python" "$here/screen_menu.py" "$session_dir/menu-text.txt" "$session_dir/menu-text.after" \
+        "$session_dir/menu-text.before" >"$session_dir/menu-text.missing" ||
+        fail "waybar's menu on the screen lacks entries: $(tr '\n' ' ' <"$session_dir/menu-text.missing")(read: $(tr '\n' '|' <"$session_dir/menu-text.txt"))"
+    else
+      fail "tesseract could not read the screenshot of waybar's menu"
+    fi
     read -r _ height left top <<<"$(tr 'x+' '  ' <<<"$box")"
     echo "click $((left + 60)) $((top + height - 16)) left" >&7
     if wait_exit "$program_pid" 10; then

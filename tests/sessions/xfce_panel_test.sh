@@ -22,7 +22,7 @@
 #
 # Screenshots of the icon and of the open menu are kept in ARTIFACT-FOLDER
 # (xfce-MODE-icon.png, xfce-MODE-menu.png). Exit 77 (skipped) when
-# xfce4-panel, xfconfd, Xvfb, dbus-daemon, the X tools, ImageMagick or the
+# xfce4-panel, xfconfd, Xvfb, dbus-daemon, the X tools, ImageMagick, tesseract or the
 # Python D-Bus module is not installed.
 set -u
 mode=$1
@@ -34,7 +34,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib/x_session.sh"
 # shellcheck source=panel_session.sh
 source "$here/panel_session.sh"
-need_tools Xvfb dbus-daemon xfce4-panel xfconf-query xdotool xwininfo import convert
+need_tools Xvfb dbus-daemon xfce4-panel xfconf-query xdotool xwininfo import convert tesseract
 need_python_dbus
 xfconfd=$(find /usr/lib -path '*/xfce4/xfconf/xfconfd' -type f -perm -u+x 2>/dev/null | head -n1)
 [ -n "$xfconfd" ] || { echo "SKIP: xfconfd is not installed"; exit 77; }
