@@ -11,7 +11,7 @@ void EclipticToEquatorial(Extended lambda, Extended beta, Extended eps, Extended
   const Extended sinEps = SinDeg(eps);
   const Extended cosEps = CosDeg(eps);
   rightAscension = ArcTan2Deg(sinLambda * cosEps - TanDeg(beta) * sinEps, CosDeg(lambda));  // (13.3)
-  declination = ArcSinDeg(SinDeg(beta) * cosEps + CosDeg(beta) * sinEps * sinLambda);      // (13.4)
+  declination = ArcSinDeg(SinDeg(beta) * cosEps + CosDeg(beta) * sinEps * sinLambda);       // (13.4)
 }
 
 }  // namespace selvara

@@ -16,8 +16,8 @@ std::int32_t UtcBiasMinutesAt(DateTime t) {
   if (!platform::DateTimeToSystemTime(t, &universal) ||
       !platform::SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
     return UtcBiasMinutes();
-  const Extended minutes = (static_cast<Extended>(platform::SystemTimeToDateTime(universal)) -
-                            platform::SystemTimeToDateTime(local)) * 1440;
+  const Extended minutes =
+      (static_cast<Extended>(platform::SystemTimeToDateTime(universal)) - platform::SystemTimeToDateTime(local)) * 1440;
   return Round32(minutes);
 }
 

@@ -43,7 +43,7 @@ MoonGeometry MoonGeometryAt(DateTime instant) {
   g.D = 297.8502042L +  // (47.2)
         t * (445267.1115168L + t * (-0.00163L + t * (Extended{1} / 545868 - t / 113065000)));
   g.M = 357.5291092L + t * (35999.0502909L + t * (-0.0001536L + t / 24490000));  // (47.3)
-  g.MPrime = 134.9634114L +  // (47.4)
+  g.MPrime = 134.9634114L +                                                      // (47.4)
              t * (477198.8676313L + t * (0.008997L + t * (Extended{1} / 69699 - t / 14712000)));
   g.F = 93.2720993L +  // (47.5)
         t * (483202.0175273L + t * (-0.0034029L + t * (-(Extended{1} / 3526000) + t / 863310000)));
@@ -79,9 +79,8 @@ MoonGeometry MoonGeometryAt(DateTime instant) {
     const Extended w = EccentricityWeight(row.M, g.E, e2);
     sumB += row.SumB * w * SinDeg(arg);
   }
-  sumB += -2235 * SinDeg(g.LPrime) + 382 * SinDeg(g.A3) + 175 * SinDeg(g.A1 - g.F) +
-          175 * SinDeg(g.A1 + g.F) + 127 * SinDeg(g.LPrime - g.MPrime) -
-          115 * SinDeg(g.LPrime + g.MPrime);
+  sumB += -2235 * SinDeg(g.LPrime) + 382 * SinDeg(g.A3) + 175 * SinDeg(g.A1 - g.F) + 175 * SinDeg(g.A1 + g.F) +
+          127 * SinDeg(g.LPrime - g.MPrime) - 115 * SinDeg(g.LPrime + g.MPrime);
 
   g.SumL = sumL;
   g.SumB = sumB;

@@ -231,8 +231,7 @@ static_assert(SumOfSumL() == 8279751);
 static_assert(SumOfSumR() == -28257908);
 static_assert(SumOfSumB() == 6044003);
 static_assert(RowsWithZeroSumL() == RowMask<60>());
-static_assert(RowsWithZeroSumR() ==
-              RowMask<15, 29, 34, 37, 39, 45, 46, 51, 53, 54, 55, 56, 58, 59>());
+static_assert(RowsWithZeroSumR() == RowMask<15, 29, 34, 37, 39, 45, 46, 51, 53, 54, 55, 56, 58, 59>());
 static_assert(LongitudeDistanceRowsWithDoubleM() == RowMask<32, 34, 35, 43, 44, 57>());
 static_assert(LatitudeRowsWithDoubleM() == RowMask<44, 60>());
 

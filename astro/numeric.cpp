@@ -29,8 +29,7 @@ std::int64_t WholeToInteger(Extended r) { return static_cast<std::int64_t>(llrin
 
 }  // namespace
 
-ArithmeticError::ArithmeticError(ArithmeticFault fault)
-    : std::runtime_error(FaultText(fault)), Fault(fault) {}
+ArithmeticError::ArithmeticError(ArithmeticFault fault) : std::runtime_error(FaultText(fault)), Fault(fault) {}
 
 void RaiseArithmeticError(ArithmeticFault fault) { throw ArithmeticError(fault); }
 

@@ -24,23 +24,17 @@ Nutation NutationSeries(DateTime instant) {
   const Extended t = JulianCenturies(jd);
 
   // Fundamental arguments in degrees, each reduced right after evaluation (ch. 22).
-  const Extended d =
-      NormalizeDegrees(297.85036L + t * (445267.11148L + t * (-0.0019142L + t / 189474)));
-  const Extended m =
-      NormalizeDegrees(357.52772L + t * (35999.05034L + t * (-0.0001603L - t / 300000)));
-  const Extended mPrime =
-      NormalizeDegrees(134.96298L + t * (477198.867398L + t * (0.0086972L + t / 56250)));
-  const Extended f =
-      NormalizeDegrees(93.27191L + t * (483202.017538L + t * (-0.0036825L + t / 327270)));
-  const Extended omega =
-      NormalizeDegrees(125.04452L + t * (-1934.136261L + t * (0.0020708L + t / 450000)));
+  const Extended d = NormalizeDegrees(297.85036L + t * (445267.11148L + t * (-0.0019142L + t / 189474)));
+  const Extended m = NormalizeDegrees(357.52772L + t * (35999.05034L + t * (-0.0001603L - t / 300000)));
+  const Extended mPrime = NormalizeDegrees(134.96298L + t * (477198.867398L + t * (0.0086972L + t / 56250)));
+  const Extended f = NormalizeDegrees(93.27191L + t * (483202.017538L + t * (-0.0036825L + t / 327270)));
+  const Extended omega = NormalizeDegrees(125.04452L + t * (-1934.136261L + t * (0.0020708L + t / 450000)));
 
   // The periodic terms; sin and cos reduce the combined argument themselves.
   Extended sumPsi = 0;
   Extended sumEps = 0;
   for (const NutationTerm& row : NutationTerms) {
-    const Extended arg =
-        row.D * d + row.M * m + row.MPrime * mPrime + row.F * f + row.Omega * omega;
+    const Extended arg = row.D * d + row.M * m + row.MPrime * mPrime + row.F * f + row.Omega * omega;
     // A row without a term in obliquity (C and C' 0) adds a zero to a sum
     // that is never -0; its cosine is left out, and its sine, of the same
     // argument, raises wherever the cosine would. With both terms, the sine
@@ -91,9 +85,7 @@ Extended MeanObliquity(Extended t) {
   return 84381.448L + t * (-46.815L + t * (-0.00059L + t * 0.001813L));  // (22.2)
 }
 
-Extended TrueObliquity(Extended t, Extended deltaEps) {
-  return (MeanObliquity(t) + deltaEps) / 3600;
-}
+Extended TrueObliquity(Extended t, Extended deltaEps) { return (MeanObliquity(t) + deltaEps) / 3600; }
 
 }  // namespace steps
 

@@ -188,12 +188,11 @@ steps::LunationTerms steps::ComputeLunationTerms(PhaseKind kind, std::int32_t k0
   const Extended T = k / 1236.85L;  // (49.3)
 
   // Mean phase (49.1).
-  terms.Jde = 2451550.09765L + 29.530588853L * k +
-              T * T * (0.0001337L + T * (-0.000000150L + T * 0.00000000073L));
+  terms.Jde = 2451550.09765L + 29.530588853L * k + T * T * (0.0001337L + T * (-0.000000150L + T * 0.00000000073L));
 
   LunationAngles angles;
   angles.M = 2.5534L + 29.10535669L * k + T * T * (-0.0000218L - T * 0.00000011L);  // (49.4)
-  angles.MPrime = 201.5643L + 385.81693528L * k +  // (49.5)
+  angles.MPrime = 201.5643L + 385.81693528L * k +                                   // (49.5)
                   T * T * (0.0107438L + T * (0.00001239L - T * 0.000000058L));
   angles.F = 160.7108L + 390.67050274L * k +  // (49.6)
              T * T * (-0.0016341L + T * (-0.00000227L + T * 0.000000011L));

@@ -57,7 +57,7 @@ constexpr Extended DirectLimit = 0xc90fdaa2ffffffffp-64L;
 constexpr int UnitExponent = -120;
 constexpr UInt128 HalfPiUnits = (UInt128{0x1921fb54442d184} << 64) | 0x69898cc51701b83aU;  // pi/2, nearest
 constexpr UInt128 QuarterPiUnits = HalfPiUnits >> 1;
-constexpr UInt128 Margin = UInt128{1} << 60;      // 2^-60
+constexpr UInt128 Margin = UInt128{1} << 60;           // 2^-60
 constexpr UInt128 SmallestReduced = UInt128{1} << 80;  // 2^-40
 
 // sin l ~ l (1 + z (S1 + z (S2 + z (S3 + z (S4 + z S5))))) and
@@ -310,10 +310,22 @@ void ReducedSinCos(Extended x, Extended& sine, Extended& cosine) {
   const Extended s = QuarterSine(q);
   const Extended c = QuarterCosine(q);
   switch (q.Quadrant) {
-    case 0: sine = s; cosine = c; return;
-    case 1: sine = c; cosine = -s; return;
-    case 2: sine = -s; cosine = -c; return;
-    default: sine = -c; cosine = s; return;
+    case 0:
+      sine = s;
+      cosine = c;
+      return;
+    case 1:
+      sine = c;
+      cosine = -s;
+      return;
+    case 2:
+      sine = -s;
+      cosine = -c;
+      return;
+    default:
+      sine = -c;
+      cosine = s;
+      return;
   }
 }
 

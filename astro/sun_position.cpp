@@ -17,12 +17,12 @@ SunGeometry ComputeSunGeometry(DateTime instant) {
   g.T = t;
 
   g.L0 = 280.46645L + t * (36000.76983L + t * 0.0003032L);                     // (25.2)
-  g.E = 0.016708617L + t * (-0.000042037L + t * -0.0000001236L);                // (25.4)
+  g.E = 0.016708617L + t * (-0.000042037L + t * -0.0000001236L);               // (25.4)
   g.M = 357.5291L + t * (35999.0503L + t * (-0.0001559L + t * -0.00000048L));  // (25.3)
 
   // Equation of the centre; 2M and 3M from the unreduced M.
-  g.C = (1.9146L + t * (-0.004817L + t * -0.000014L)) * SinDeg(g.M) +
-        (0.019993L + t * -0.000101L) * SinDeg(2 * g.M) + 0.00029L * SinDeg(3 * g.M);
+  g.C = (1.9146L + t * (-0.004817L + t * -0.000014L)) * SinDeg(g.M) + (0.019993L + t * -0.000101L) * SinDeg(2 * g.M) +
+        0.00029L * SinDeg(3 * g.M);
 
   g.Theta = NormalizeDegrees(g.L0 + g.C);
   const Extended nu = g.M + g.C;  // true anomaly, reduced by CosDeg

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "bench/instants.h"
 #include "platform/runtime/datetime.h"
-#include "report/cycle/location.h"
 #include "report/core/snapshot.h"
 #include "report/core/universal_time.h"
-#include "bench/instants.h"
+#include "report/cycle/location.h"
 
 namespace {
 long long Count = 0;

@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
   const Counts random = InWorkers(workers, [&](int w) { return RandomShare(w, workers, randomCount); });
   std::printf("trig identity, random arguments: %llu, differences: %llu\n", random.Arguments, random.Differences);
   const Counts report = InWorkers(workers, [&](int w) { return ReportShare(w, workers, reports); });
-  std::printf("trig identity, arguments of %ld reports: %llu, differences: %llu\n", reports / 2 * 2,
-              report.Arguments, report.Differences);
+  std::printf("trig identity, arguments of %ld reports: %llu, differences: %llu\n", reports / 2 * 2, report.Arguments,
+              report.Differences);
   return random.Differences == 0 && report.Differences == 0 ? 0 : 1;
 }

@@ -110,8 +110,8 @@ std::string UserAutostartFolder() {
   const char* variable = std::getenv("HOME");
   if (variable != nullptr && variable[0] == '/') {
     home = variable;
-  } else if (const passwd* account = getpwuid(geteuid()); account != nullptr && account->pw_dir != nullptr &&
-                                                           account->pw_dir[0] == '/') {
+  } else if (const passwd* account = getpwuid(geteuid());
+             account != nullptr && account->pw_dir != nullptr && account->pw_dir[0] == '/') {
     home = account->pw_dir;
   } else {
     return std::string();

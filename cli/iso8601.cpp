@@ -51,8 +51,8 @@ bool ParseIsoInstant(const std::string& text, DateTime* universal, std::string* 
   std::size_t i = 0;
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
   const char* form = "expected YYYY-MM-DDTHH:MM[:SS[.fff]] with Z or an offset such as +01:00";
-  if (!Digits(text, &i, 4, &year) || !Expect(text, &i, '-') || !Digits(text, &i, 2, &month) ||
-      !Expect(text, &i, '-') || !Digits(text, &i, 2, &day)) {
+  if (!Digits(text, &i, 4, &year) || !Expect(text, &i, '-') || !Digits(text, &i, 2, &month) || !Expect(text, &i, '-') ||
+      !Digits(text, &i, 2, &day)) {
     *why = form;
     return false;
   }
@@ -127,8 +127,7 @@ bool ParseIsoInstant(const std::string& text, DateTime* universal, std::string* 
     *why = RangeMessage;
     return false;
   }
-  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 || minute > 59 ||
-      second > 59) {
+  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 || minute > 59 || second > 59) {
     *why = "no such date or time";
     return false;
   }

@@ -130,7 +130,7 @@ int OpenOwnFolder(const std::string& path, bool create, std::string* why) {
     *why = Reason("cannot open the folder " + path);
     return -1;
   }
-  struct stat info{};
+  struct stat info {};
   if (fstat(folder, &info) != 0) {
     *why = Reason("cannot read the folder " + path);
   } else if (info.st_uid != geteuid()) {
@@ -147,7 +147,7 @@ int OpenOwnFolder(const std::string& path, bool create, std::string* why) {
 // Whether the entry's name in folder is free or a plain file, the only
 // things that may be replaced or removed; *exists tells which.
 bool EntryReplaceable(int folder, const std::string& shownPath, bool* exists, std::string* why) {
-  struct stat info{};
+  struct stat info {};
   if (fstatat(folder, AutostartFileName, &info, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) {
       *exists = false;
@@ -224,7 +224,7 @@ class SignalsHeld {
   SignalsHeld() {
     // SIGXFSZ is ignored, not held back: a signal held back is kept for
     // later even while ignored.
-    struct sigaction ignore{};
+    struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGXFSZ, &ignore, &fileSize_);
@@ -242,7 +242,7 @@ class SignalsHeld {
 
  private:
   sigset_t before_{};
-  struct sigaction fileSize_{};
+  struct sigaction fileSize_ {};
 };
 
 int WriteEntry(const std::string& folderPath, const std::string& text) {
@@ -297,7 +297,8 @@ int WriteEntry(const std::string& folderPath, const std::string& text) {
 
 int RemoveEntry() {
   const std::string folderPath = UserAutostartFolder();
-  if (folderPath.empty()) return Fail(SystemError, "neither XDG_CONFIG_HOME nor HOME names a folder, nor does your account");
+  if (folderPath.empty())
+    return Fail(SystemError, "neither XDG_CONFIG_HOME nor HOME names a folder, nor does your account");
   const std::string path = folderPath + "/" + AutostartFileName;
   std::string why;
   const int folder = open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -360,7 +361,8 @@ int Run(int argc, char** argv) {
   }
 
   const std::string folder = UserAutostartFolder();
-  if (folder.empty()) return Fail(SystemError, "neither XDG_CONFIG_HOME nor HOME names a folder, nor does your account");
+  if (folder.empty())
+    return Fail(SystemError, "neither XDG_CONFIG_HOME nor HOME names a folder, nor does your account");
   const std::string caption = PlaceCaption(location.Name, location.Latitude, location.Longitude);
   if (const int status = WriteEntry(folder, AutostartEntryText(TrayProgram, place, caption)); status != 0)
     return status;

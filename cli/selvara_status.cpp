@@ -179,8 +179,7 @@ int Run(int argc, char** argv) {
       if (given) value = a == "--calendar" ? argv[++i] : a.substr(11);
       std::string why;
       if (given && !ParseCalendarMonths(value, &months, &why)) return Fail("--calendar: '" + value + "': " + why);
-    } else if (options && a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9') && a[1] != '.' &&
-               a[1] != ',') {
+    } else if (options && a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9') && a[1] != '.' && a[1] != ',') {
       return Fail("unknown option '" + a + "'");
     } else {
       place.push_back(a);
@@ -265,8 +264,7 @@ int main(int argc, char** argv) {
   }
   std::string why;
   if (!selvara::CloseStandardOutput(&why)) {
-    std::cerr << selvara::Program << ": error writing to standard output" << (why.empty() ? "" : ": ") << why
-              << "\n";
+    std::cerr << selvara::Program << ": error writing to standard output" << (why.empty() ? "" : ": ") << why << "\n";
     if (status == 0) status = selvara::OutputError;
   }
   return status;

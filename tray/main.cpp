@@ -13,9 +13,9 @@
 
 #include "platform/core/last_resort.h"
 #include "platform/core/surface.h"
-#include "platform/terminal/terminal_surface.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/datetime.h"
+#include "platform/terminal/terminal_surface.h"
 #include "tray/tray.h"
 
 #ifdef SELVARA_HAVE_DESKTOP_SURFACE
@@ -60,9 +60,12 @@ int PrintHelpOrVersion(int argc, char** argv) {
   if (argc != 2) return -1;
   const std::string_view argument = argv[1];
   const char* text = nullptr;
-  if (argument == "--help") text = Usage;
-  else if (argument == "--version") text = "selvara " SELVARA_VERSION "\n";
-  else return -1;
+  if (argument == "--help")
+    text = Usage;
+  else if (argument == "--version")
+    text = "selvara " SELVARA_VERSION "\n";
+  else
+    return -1;
   if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
     std::fprintf(stderr, "selvara: cannot write to standard output\n");
     return 1;
@@ -110,6 +113,6 @@ int main(int argc, char** argv) {
       return NoSurface("no desktop and no terminal to show the Moon on; start it in a terminal or on a desktop");
   }
   platform::SetSurface(std::move(surface));
-  platform::ExitProcess(static_cast<platform::UINT>(
-      platform::RunWithLastResortHandler(selvara::RunTrayProgram, selvara::ProgramTitle)));
+  platform::ExitProcess(
+      static_cast<platform::UINT>(platform::RunWithLastResortHandler(selvara::RunTrayProgram, selvara::ProgramTitle)));
 }

@@ -23,8 +23,7 @@ struct CommandBitmap {
   UINT Id;
   const char* Name;
 };
-constexpr CommandBitmap CommandBitmaps[] = {
-    {HelpCommand, "QM"}, {AboutCommand, "DIALOG"}, {ExitCommand, "EXIT"}};
+constexpr CommandBitmap CommandBitmaps[] = {{HelpCommand, "QM"}, {AboutCommand, "DIALOG"}, {ExitCommand, "EXIT"}};
 
 // The status entries in the order of their lines, a separator after each
 // group.
@@ -62,7 +61,8 @@ void ShowPopupMenu(HWND window) {
   // Loaded on each opening, twice per entry (unchecked and checked), and
   // released once the menu is gone: the menu does not own them.
   std::vector<HANDLE> bitmaps;
-  for (const StatusLineEntry& line : StatusLineTable) SetEntryBitmaps(menu, line.MenuId, BodyBitmap(line.Body), &bitmaps);
+  for (const StatusLineEntry& line : StatusLineTable)
+    SetEntryBitmaps(menu, line.MenuId, BodyBitmap(line.Body), &bitmaps);
   for (const CommandBitmap& command : CommandBitmaps) SetEntryBitmaps(menu, command.Id, command.Name, &bitmaps);
 
   SetForegroundWindow(window);
@@ -73,19 +73,14 @@ void ShowPopupMenu(HWND window) {
 
 void HandleMenuCommand(HWND window, WORD id) {
   switch (id) {
-    case HelpCommand:
-      WinHelpA(HWND{}, "Selvara.hlp", HELP_CONTENTS, 0);
-      break;
+    case HelpCommand: WinHelpA(HWND{}, "Selvara.hlp", HELP_CONTENTS, 0); break;
     case AboutCommand: {
       const std::string text = AboutNotice + "\n\n" + "Location: " + Location.Caption + TimeZoneText;
       MessageBoxA(window, text.c_str(), (std::string("About ") + ProgramTitle).c_str(), MB_OK);
       break;
     }
-    case ExitCommand:
-      PostMessageA(window, WM_CLOSE, 0, 0);
-      break;
-    default:
-      break;  // the status entries are there to be read
+    case ExitCommand: PostMessageA(window, WM_CLOSE, 0, 0); break;
+    default: break;  // the status entries are there to be read
   }
 }
 

@@ -1,7 +1,7 @@
 // The hidden window's procedure: the notification icon, the timer, the
 // right-button press and the menu commands.
-#include "report/cycle/update_status.h"
 #include "report/cycle/tray_refresh.h"
+#include "report/cycle/update_status.h"
 #include "tray/tray.h"
 
 namespace selvara {
@@ -28,9 +28,7 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       Shell_NotifyIconA(NIM_DELETE, &TrayIcon);
       PostQuitMessage(0);
       break;
-    case WM_COMMAND:
-      HandleMenuCommand(window, static_cast<WORD>(wParam & 0xFFFF));
-      return 0;
+    case WM_COMMAND: HandleMenuCommand(window, static_cast<WORD>(wParam & 0xFFFF)); return 0;
     case WM_TIMER:
       // The menu shows the status lines: a notification area that draws it
       // itself is told when one of them changed, and only then.
@@ -40,8 +38,7 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       // The tray callback: lParam is the mouse message on the icon.
       if (static_cast<UINT>(lParam) == WM_RBUTTONDOWN) ShowPopupMenu(window);
       break;
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }

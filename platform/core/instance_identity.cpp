@@ -43,7 +43,7 @@ class Descriptor {
 // others may look but not create, rename or remove; 077: others may not
 // even look.
 bool OwnFolder(int fd, mode_t forbidden) {
-  struct stat st{};
+  struct stat st {};
   return fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
          (st.st_mode & forbidden) == 0;
 }
@@ -74,7 +74,7 @@ Descriptor OpenInside(int parent, const char* name, mode_t forbidden) {
 // it, sticky, so that nobody else can rename or remove what we make there.
 Descriptor OpenSharedTemporary() {
   Descriptor fd(open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  struct stat st{};
+  struct stat st {};
   if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISDIR(st.st_mode)) return Descriptor();
   if (st.st_uid != 0 && st.st_uid != getuid()) return Descriptor();
   if ((st.st_mode & 022) != 0 && (st.st_mode & S_ISVTX) == 0) return Descriptor();
@@ -84,7 +84,7 @@ Descriptor OpenSharedTemporary() {
 std::string HomeFolder() {
   const char* home = std::getenv("HOME");
   if (home != nullptr && home[0] == '/') return home;
-  struct passwd entry{};
+  struct passwd entry {};
   struct passwd* found = nullptr;
   std::vector<char> buffer(16384);
   if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
@@ -100,8 +100,8 @@ std::string SafeName(const std::string& text) {
 }
 
 struct LockFolder {
-  Descriptor Folder;   // -1 when no private folder can be had
-  std::string File;    // the lock file's name inside it
+  Descriptor Folder;  // -1 when no private folder can be had
+  std::string File;   // the lock file's name inside it
 };
 
 // The folder of the lock and the file's name: the first place of the list in
@@ -137,7 +137,7 @@ Descriptor OpenLockFile(const LockFolder& place, bool create) {
   if (place.Folder.Get() < 0) return Descriptor();
   const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0);
   Descriptor fd(openat(place.Folder.Get(), place.File.c_str(), flags, 0600));
-  struct stat st{};
+  struct stat st {};
   if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) return Descriptor();
   return fd;
 }
@@ -147,7 +147,7 @@ Descriptor OpenLockFile(const LockFolder& place, bool create) {
 // elsewhere in the program drops them, and a test for a lock sees the locks
 // of this process's other opens as well.
 struct flock WholeFile(short type) {
-  struct flock lock{};
+  struct flock lock {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
@@ -165,8 +165,8 @@ void SayGuardIsOff(const std::string& why) {
   said = true;
   static std::string line;
   line = "selvara: " + why + "; this copy runs without the single-instance guard\n";
-  struct stat out{};
-  struct stat err{};
+  struct stat out {};
+  struct stat err {};
   const bool sameTerminal = isatty(STDERR_FILENO) != 0 && isatty(STDOUT_FILENO) != 0 &&
                             fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 &&
                             out.st_rdev == err.st_rdev;
@@ -177,8 +177,10 @@ int Claim(const std::string& className, bool sayWhenOff) {
   const LockFolder place = FindLockFolder(className);
   if (place.Folder.Get() < 0) {
     if (sayWhenOff)
-      SayGuardIsOff("no private folder for the single-instance lock (tried $XDG_RUNTIME_DIR/selvara, "
-                    "$HOME/.cache/selvara and /tmp/selvara-" + std::to_string(getuid()) + ")");
+      SayGuardIsOff(
+          "no private folder for the single-instance lock (tried $XDG_RUNTIME_DIR/selvara, "
+          "$HOME/.cache/selvara and /tmp/selvara-" +
+          std::to_string(getuid()) + ")");
     return -1;
   }
   Descriptor fd = OpenLockFile(place, true);
@@ -188,7 +190,8 @@ int Claim(const std::string& className, bool sayWhenOff) {
   }
   struct flock lock = WholeFile(F_RDLCK);
   if (fcntl(fd.Get(), F_OFD_SETLK, &lock) != 0) {
-    if (sayWhenOff) SayGuardIsOff("the single-instance lock cannot be taken (" + std::string(std::strerror(errno)) + ")");
+    if (sayWhenOff)
+      SayGuardIsOff("the single-instance lock cannot be taken (" + std::string(std::strerror(errno)) + ")");
     return -1;
   }
   return fd.Release();
@@ -200,7 +203,7 @@ int ClaimClassIdentity(const std::string& className) { return Claim(className, t
 
 int KeepClassIdentity(const std::string& className, int descriptor) {
   if (descriptor >= 0) {
-    struct stat st{};
+    struct stat st {};
     if (fstat(descriptor, &st) == 0 && st.st_nlink > 0) return descriptor;
   }
   // Nothing held, or a file nobody finds any more: take a part anew, and only

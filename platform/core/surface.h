@@ -100,10 +100,10 @@ enum class InputKind : std::uint8_t {
 
 struct InputEvent {
   InputKind Kind;
-  HWND Window = HWND{};  // IconMouse: the icon's window
-  UINT IconId = 0;       // IconMouse
-  UINT MouseMessage = 0; // IconMouse: WM_RBUTTONDOWN, WM_LBUTTONDOWN, ...
-  UINT MenuId = 0;       // MenuChosen, ExportedChosen
+  HWND Window = HWND{};   // IconMouse: the icon's window
+  UINT IconId = 0;        // IconMouse
+  UINT MouseMessage = 0;  // IconMouse: WM_RBUTTONDOWN, WM_LBUTTONDOWN, ...
+  UINT MenuId = 0;        // MenuChosen, ExportedChosen
 };
 // IconMouse, ExportedChosen and ExportWanted name the icon by Window and
 // IconId.

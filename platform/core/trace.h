@@ -21,8 +21,7 @@ namespace platform {
 CallValue Value(LPCSTR text);
 CallValue Value(const std::string& text);
 template <typename T>
-  requires std::is_integral_v<T> || std::is_enum_v<T>
-CallValue Value(T number) {
+requires std::is_integral_v<T> || std::is_enum_v<T> CallValue Value(T number) {
   return CallValue{static_cast<std::int64_t>(number)};
 }
 

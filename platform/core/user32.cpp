@@ -4,7 +4,6 @@
 // through the surface.
 #include "platform/core/user32.h"
 
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -85,7 +84,7 @@ struct Desktop {
   // the pictures never change, and the menus load the same ones on every
   // build. Handles point into them.
   std::map<std::tuple<std::string, int, int>, Picture> Scaled;
-  std::map<std::uint32_t, const Picture*> Images;  // loaded with LoadImageA
+  std::map<std::uint32_t, const Picture*> Images;    // loaded with LoadImageA
   std::map<std::string, std::uint32_t> IconsByName;  // LoadIconA: shared
   std::map<std::uint32_t, const Picture*> IconPictures;
   std::deque<InputEvent> ModalEvents;  // closings of menus, boxes, help
@@ -224,7 +223,8 @@ Next NextMessage(MSG* message, bool modal) {
     if (due != nullptr && due->Due <= now) {
       // On every tick, a window whose class identity could not be taken (or
       // whose lock file was removed) takes it as soon as it can.
-      for (auto& entry : d.Windows) entry.second.Identity = KeepClassIdentity(entry.second.ClassName, entry.second.Identity);
+      for (auto& entry : d.Windows)
+        entry.second.Identity = KeepClassIdentity(entry.second.ClassName, entry.second.Identity);
       *message = MSG{due->Window, WM_TIMER, due->Id, 0, static_cast<DWORD>(now), POINT{0, 0}};
       due->Due = now + due->Elapse;
       return Next::Message;
@@ -294,14 +294,14 @@ HINSTANCE GetModuleHandleA(LPCSTR) { return HINSTANCE{1}; }
 
 WORD RegisterClassA(const WNDCLASSA* windowClass) {
   if (windowClass == nullptr || windowClass->lpszClassName == nullptr) return 0;
-  const CallRecord call("RegisterClassA", {Param("className", windowClass->lpszClassName),
-                                           Param("style", windowClass->style, ArgForm::Named),
-                                           Param("extra", windowClass->cbClsExtra, ArgForm::Named),
-                                           Param("windowExtra", windowClass->cbWndExtra, ArgForm::AfterSlash),
-                                           Param("icon", windowClass->hIcon, ArgForm::Named),
-                                           Param("cursor", windowClass->hCursor, ArgForm::Named),
-                                           Param("background", windowClass->hbrBackground, ArgForm::Named),
-                                           Param("menu", windowClass->lpszMenuName, ArgForm::Named)});
+  const CallRecord call(
+      "RegisterClassA",
+      {Param("className", windowClass->lpszClassName), Param("style", windowClass->style, ArgForm::Named),
+       Param("extra", windowClass->cbClsExtra, ArgForm::Named),
+       Param("windowExtra", windowClass->cbWndExtra, ArgForm::AfterSlash),
+       Param("icon", windowClass->hIcon, ArgForm::Named), Param("cursor", windowClass->hCursor, ArgForm::Named),
+       Param("background", windowClass->hbrBackground, ArgForm::Named),
+       Param("menu", windowClass->lpszMenuName, ArgForm::Named)});
   Desktop& d = State();
   const std::string name = windowClass->lpszClassName;
   if (d.Classes.count(name) != 0) return call.Returns(0);
@@ -314,7 +314,8 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
   const CallRecord call("FindWindowA", {Param("className", className), Param("windowName", windowName)});
   if (className == nullptr) return call.Returns(HWND{});
   for (const auto& [handle, window] : State().Windows) {
-    if (window.ClassName == className && (windowName == nullptr || window.Title == windowName)) return call.Returns(HWND{handle});
+    if (window.ClassName == className && (windowName == nullptr || window.Title == windowName))
+      return call.Returns(HWND{handle});
   }
   // A running copy of this user's shows its window through the identity.
   if (ClassIdentityHeld(className)) return call.Returns(HWND{0xFFFF0001u});
@@ -323,12 +324,11 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
-  const CallRecord call("CreateWindowExA",
-                        {Param("exStyle", exStyle), Param("className", className), Param("windowName", windowName),
-                         Param("style", style), Param("x", x), Param("y", y), Param("width", width),
-                         Param("height", height), Param("parent", parent), Param("menu", menu),
-                         Param("instance", instance),
-                         Param("param", param == nullptr ? nullptr : "data", ArgForm::Word)});
+  const CallRecord call("CreateWindowExA", {Param("exStyle", exStyle), Param("className", className),
+                                            Param("windowName", windowName), Param("style", style), Param("x", x),
+                                            Param("y", y), Param("width", width), Param("height", height),
+                                            Param("parent", parent), Param("menu", menu), Param("instance", instance),
+                                            Param("param", param == nullptr ? nullptr : "data", ArgForm::Word)});
   Desktop& d = State();
   if (className == nullptr) return call.Returns(HWND{});
   auto cls = d.Classes.find(className);
@@ -367,8 +367,9 @@ BOOL DestroyWindow(HWND window) {
   if (w == nullptr) return call.Returns(TRUE);
   ReleaseClassIdentity(w->ClassName, w->Identity);
   d.Windows.erase(window);
-  d.Timers.erase(std::remove_if(d.Timers.begin(), d.Timers.end(), [&](const TimerRecord& t) { return t.Window == window; }),
-                 d.Timers.end());
+  d.Timers.erase(
+      std::remove_if(d.Timers.begin(), d.Timers.end(), [&](const TimerRecord& t) { return t.Window == window; }),
+      d.Timers.end());
   return call.Returns(TRUE);
 }
 
@@ -383,9 +384,7 @@ BOOL GetMessageA(MSG* message, HWND, UINT, UINT) {
     switch (NextMessage(message, false)) {
       case Next::Message: return TRUE;
       case Next::Quit: return FALSE;
-      case Next::Ended:
-        *message = MSG{HWND{}, WM_QUIT, 0, 0, 0, POINT{0, 0}};
-        return FALSE;
+      case Next::Ended: *message = MSG{HWND{}, WM_QUIT, 0, 0, 0, POINT{0, 0}}; return FALSE;
       case Next::Failed: return -1;
       case Next::ModalEvent: State().ModalEvents.clear(); break;
     }
@@ -445,16 +444,16 @@ BOOL KillTimer(HWND window, std::uintptr_t id) {
 
 BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
   if (data == nullptr) return FALSE;
-  const char* const action =
-      message == NIM_ADD ? "NIM_ADD" : message == NIM_MODIFY ? "NIM_MODIFY" : message == NIM_DELETE ? "NIM_DELETE" : "?";
-  const CallRecord call("Shell_NotifyIconA", {Param("action", action, ArgForm::Word),
-                                              Param("size", data->cbSize, ArgForm::Named),
-                                              Param("window", data->hWnd, ArgForm::Named),
-                                              Param("id", data->uID, ArgForm::Named),
-                                              Param("flags", data->uFlags, ArgForm::Named),
-                                              Param("callback", data->uCallbackMessage, ArgForm::Named),
-                                              Param("icon", data->hIcon, ArgForm::Named),
-                                              Param("tip", TipText(*data), ArgForm::Named)});
+  const char* const action = message == NIM_ADD      ? "NIM_ADD"
+                             : message == NIM_MODIFY ? "NIM_MODIFY"
+                             : message == NIM_DELETE ? "NIM_DELETE"
+                                                     : "?";
+  const CallRecord call(
+      "Shell_NotifyIconA",
+      {Param("action", action, ArgForm::Word), Param("size", data->cbSize, ArgForm::Named),
+       Param("window", data->hWnd, ArgForm::Named), Param("id", data->uID, ArgForm::Named),
+       Param("flags", data->uFlags, ArgForm::Named), Param("callback", data->uCallbackMessage, ArgForm::Named),
+       Param("icon", data->hIcon, ArgForm::Named), Param("tip", TipText(*data), ArgForm::Named)});
   Desktop& d = State();
   Surface* surface = d.TheSurface.get();
   if (surface == nullptr || data->cbSize < sizeof(NOTIFYICONDATAA)) return call.Returns(FALSE);
@@ -465,7 +464,9 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
     if (data->uFlags & NIF_ICON) icon.Icon = data->hIcon;
     if (data->uFlags & NIF_TIP) icon.Tip = TipText(*data);
   };
-  auto view = [&](const IconRecord& icon) { return IconState{icon.Window, icon.Id, PictureOfIcon(icon.Icon), icon.Tip}; };
+  auto view = [&](const IconRecord& icon) {
+    return IconState{icon.Window, icon.Id, PictureOfIcon(icon.Icon), icon.Tip};
+  };
   switch (message) {
     case NIM_ADD: {
       if (it != d.Icons.end() || FindWindowRecord(data->hWnd) == nullptr) return call.Returns(FALSE);
@@ -484,8 +485,7 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
       if (it == d.Icons.end()) return call.Returns(FALSE);
       d.Icons.erase(it);
       return call.Returns(surface->DeleteIcon(data->hWnd, data->uID) ? TRUE : FALSE);
-    default:
-      return call.Returns(FALSE);
+    default: return call.Returns(FALSE);
   }
 }
 
@@ -633,8 +633,8 @@ BOOL SetForegroundWindow(HWND window) {
 }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-  const CallRecord call("MessageBoxA", {Param("owner", owner), Param("text", text), Param("caption", caption),
-                                        Param("type", type)});
+  const CallRecord call("MessageBoxA",
+                        {Param("owner", owner), Param("text", text), Param("caption", caption), Param("type", type)});
   Surface* surface = State().TheSurface.get();
   if (surface == nullptr) return call.Returns(0);
   Desktop& d = State();
@@ -657,8 +657,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 }
 
 BOOL WinHelpA(HWND owner, LPCSTR helpFile, UINT command, std::uintptr_t data) {
-  const CallRecord call("WinHelpA", {Param("owner", owner), Param("helpFile", helpFile), Param("command", command),
-                                     Param("data", data)});
+  const CallRecord call(
+      "WinHelpA", {Param("owner", owner), Param("helpFile", helpFile), Param("command", command), Param("data", data)});
   Surface* surface = State().TheSurface.get();
   if (surface == nullptr || helpFile == nullptr) return call.Returns(FALSE);
   const HelpView view = FindHelp(helpFile);

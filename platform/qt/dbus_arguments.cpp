@@ -147,15 +147,9 @@ std::variant<MenuCall, CallError> ReadMenuCall(const QString& member, const QStr
         call.Id = Int(args[0]);
         call.Name = String(args[1]);
         break;
-      case MenuCall::Method::EventGroup:
-        call.Events = Events(args[0]);
-        break;
-      case MenuCall::Method::AboutToShow:
-        call.Id = Int(args[0]);
-        break;
-      case MenuCall::Method::AboutToShowGroup:
-        call.Ids = Ids(args[0]);
-        break;
+      case MenuCall::Method::EventGroup: call.Events = Events(args[0]); break;
+      case MenuCall::Method::AboutToShow: call.Id = Int(args[0]); break;
+      case MenuCall::Method::AboutToShowGroup: call.Ids = Ids(args[0]); break;
     }
     return call;
   }

@@ -186,7 +186,8 @@ std::unique_ptr<QDialog> MakeHelpViewer(const QString& text) {
   layout->addWidget(buttons);
 
   QDialog* window = dialog.get();
-  finder->Field->installEventFilter(new FindFieldKeys(window, [finder](bool forward) { finder->Find(forward, false); }));
+  finder->Field->installEventFilter(
+      new FindFieldKeys(window, [finder](bool forward) { finder->Find(forward, false); }));
   QObject::connect(finder->Field, &QLineEdit::textEdited, window, [finder] { finder->Find(true, true); });
   QObject::connect(next, &QPushButton::clicked, window, [finder] { finder->Find(true, false); });
   QObject::connect(previous, &QPushButton::clicked, window, [finder] { finder->Find(false, false); });
@@ -205,8 +206,10 @@ std::unique_ptr<QDialog> MakeHelpViewer(const QString& text) {
   }
   // Escape closes the field first, then the window.
   shortcut(QKeySequence(Qt::Key_Escape), [finder, window] {
-    if (finder->Bar->isVisible()) finder->Close();
-    else window->reject();
+    if (finder->Bar->isVisible())
+      finder->Close();
+    else
+      window->reject();
   });
 
   const QFontMetrics metrics(view->font());

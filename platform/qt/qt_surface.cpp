@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
@@ -18,9 +19,8 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
-#include <QIcon>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -38,8 +38,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -83,8 +83,8 @@ std::atomic<xcb_connection_t*> XConnection{nullptr};
     for (;;) pause();
   }
   std::fflush(nullptr);
-  const char* line = displayGone ? "selvara: the display went away\n"
-                                 : "selvara: the desktop toolkit ended the program\n";
+  const char* line =
+      displayGone ? "selvara: the display went away\n" : "selvara: the desktop toolkit ended the program\n";
   [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, line, std::strlen(line));
   _exit(1);
 }
@@ -321,8 +321,8 @@ struct QtSurface::State {
   // an X tray's window the platform does not have. There the D-Bus item
   // waits for a watcher alone.
   void ShowTray(Icon& icon) {
-    const bool wanted = (icon.Item == nullptr || !icon.Item->Connected() || !icon.Item->WatcherPresent()) &&
-                        XConnection != nullptr;
+    const bool wanted =
+        (icon.Item == nullptr || !icon.Item->Connected() || !icon.Item->WatcherPresent()) && XConnection != nullptr;
     if (!wanted) {
       if (icon.Tray != nullptr) icon.Tray->hide();
       return;

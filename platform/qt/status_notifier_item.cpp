@@ -350,8 +350,9 @@ constexpr char MenuIntrospection[] = R"xml(  <interface name="com.canonical.dbus
 )xml";
 
 QString Introspection(const char* own) {
-  return QStringLiteral("<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\"\n"
-                        " \"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n<node>\n") +
+  return QStringLiteral(
+             "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\"\n"
+             " \"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n<node>\n") +
          QString::fromLatin1(CommonIntrospection) + QString::fromLatin1(own) + QStringLiteral("</node>\n");
 }
 

@@ -11,9 +11,7 @@ std::vector<std::string>& Arguments() {
 }
 }  // namespace
 
-void SetProgramArguments(int argc, const char* const* argv) {
-  Arguments().assign(argv, argv + argc);
-}
+void SetProgramArguments(int argc, const char* const* argv) { Arguments().assign(argv, argv + argc); }
 
 int ParamCount() { return Arguments().empty() ? 0 : static_cast<int>(Arguments().size()) - 1; }
 

@@ -36,9 +36,7 @@ std::string ExpandTimePattern(const std::string& pattern) {
       case 'z':
         while (!out.empty() && out.back() == ' ') out.pop_back();
         break;
-      default:
-        out += '%';
-        out += c;
+      default: out += '%'; out += c;
     }
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
@@ -105,8 +103,8 @@ bool DateTimeToSystemTime(DateTime t, SYSTEMTIME* st) {
 }
 
 DateTime SystemTimeToDateTime(const SYSTEMTIME& st) {
-  const std::int64_t ms = ((static_cast<std::int64_t>(st.wHour) * 60 + st.wMinute) * 60 + st.wSecond) * 1000 +
-                          st.wMilliseconds;
+  const std::int64_t ms =
+      ((static_cast<std::int64_t>(st.wHour) * 60 + st.wMinute) * 60 + st.wSecond) * 1000 + st.wMilliseconds;
   return EncodeDate(st.wYear, st.wMonth, st.wDay) + static_cast<double>(ms) / MillisecondsPerDay;
 }
 

@@ -76,11 +76,17 @@ bool TryStrToFloat(const std::string& text, long double* value) {
   std::string c;  // the number in the C form
   if (i < n && (text[i] == '+' || text[i] == '-')) c += text[i++];
   std::size_t digits = 0;
-  while (i < n && IsDigit(text[i])) { c += text[i++]; ++digits; }
+  while (i < n && IsDigit(text[i])) {
+    c += text[i++];
+    ++digits;
+  }
   if (i < n && text[i] == separator) {
     c += '.';
     ++i;
-    while (i < n && IsDigit(text[i])) { c += text[i++]; ++digits; }
+    while (i < n && IsDigit(text[i])) {
+      c += text[i++];
+      ++digits;
+    }
   }
   if (digits == 0) return false;
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {
@@ -88,7 +94,10 @@ bool TryStrToFloat(const std::string& text, long double* value) {
     ++i;
     if (i < n && (text[i] == '+' || text[i] == '-')) c += text[i++];
     std::size_t exponentDigits = 0;
-    while (i < n && IsDigit(text[i])) { c += text[i++]; ++exponentDigits; }
+    while (i < n && IsDigit(text[i])) {
+      c += text[i++];
+      ++exponentDigits;
+    }
     if (exponentDigits == 0) return false;
   }
   if (i != n) return false;

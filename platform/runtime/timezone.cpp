@@ -78,7 +78,10 @@ time_t Change(time_t from, time_t to, bool byOffset) {
     ZoneState m{};
     StateAt(mid, &m);
     const bool same = byOffset ? m.OffsetSeconds == a.OffsetSeconds : m.Daylight == a.Daylight;
-    if (same) from = mid; else to = mid;
+    if (same)
+      from = mid;
+    else
+      to = mid;
   }
   return to;
 }
@@ -193,9 +196,12 @@ DWORD GetTimeZoneInformation(TIME_ZONE_INFORMATION* info) {
       const long d = s.OffsetSeconds - current.OffsetSeconds;
       return d == 0 ? 0x7FFFFFFFL : (d < 0 ? -d : d);
     };
-    if (haveBefore && (!haveAfter || distance(before) <= distance(after))) standard = before;
-    else if (haveAfter) standard = after;
-    else standard = current;  // daylight time without end: no standard offset to tell
+    if (haveBefore && (!haveAfter || distance(before) <= distance(after)))
+      standard = before;
+    else if (haveAfter)
+      standard = after;
+    else
+      standard = current;  // daylight time without end: no standard offset to tell
   }
 
   info->Bias = MinutesWest(standard.OffsetSeconds);

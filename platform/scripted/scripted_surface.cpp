@@ -19,8 +19,8 @@ CallValue Text(std::string text) { return CallValue{std::move(text)}; }
 
 // What the surface shows of an icon: window, id, picture (or none), tip.
 std::vector<CallArg> IconArgs(const IconState& icon) {
-  return {{"window", Number(icon.Window)}, {"id", Number(icon.Id)}, {"image", OrNone(icon.Image)},
-          {"tip", Text(icon.Tip)}};
+  return {
+      {"window", Number(icon.Window)}, {"id", Number(icon.Id)}, {"image", OrNone(icon.Image)}, {"tip", Text(icon.Tip)}};
 }
 
 CallValue FromJson(const nlohmann::ordered_json& value) {
@@ -35,8 +35,8 @@ bool Matches(const Call& call, std::string_view name, const std::vector<Arg>& ar
   if (call.Name != name) return false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (!args[i].Name().empty()) {
-      const auto it = std::find_if(call.Args.begin(), call.Args.end(),
-                                   [&](const CallArg& a) { return a.Name == args[i].Name(); });
+      const auto it =
+          std::find_if(call.Args.begin(), call.Args.end(), [&](const CallArg& a) { return a.Name == args[i].Name(); });
       if (it == call.Args.end() || !args[i].Matches(it->Value)) return false;
     } else if (i >= call.Args.size() || !args[i].Matches(call.Args[i].Value)) {
       return false;
@@ -161,8 +161,7 @@ void ScriptedSurface::Advance(std::uint64_t to) {
 bool ScriptedSurface::Fire(const Step& step, InputEvent* event) {
   if (step.Before) step.Before(*this);
   switch (step.What) {
-    case Action::Nothing:
-      return false;
+    case Action::Nothing: return false;
     case Action::RightButtonOnIcon:
     case Action::MouseOnIcon: {
       if (icons_.empty()) {
@@ -229,8 +228,9 @@ bool ScriptedSurface::WaitForInput(std::uint64_t timeoutMs, InputEvent* event) {
       if (!overlays_.empty()) {
         const std::string kind = overlays_.back().Kind;
         Enter(Call{"script.Closes", {{"kind", Text(kind)}}, {}});
-        *event = InputEvent{kind == "menu" ? InputKind::MenuCancelled
-                                           : kind == "box" ? InputKind::BoxClosed : InputKind::HelpClosed};
+        *event = InputEvent{kind == "menu"  ? InputKind::MenuCancelled
+                            : kind == "box" ? InputKind::BoxClosed
+                                            : InputKind::HelpClosed};
         return true;
       }
       Enter(Call{"script.NothingLeft", {}, {}});
@@ -289,12 +289,10 @@ void ScriptedSurface::OpenMenu(const MenuView& menu) {
     if (e.Separator)
       Enter(Call{"surface.MenuSeparator", {}, {}});
     else
-      Enter(Call{"surface.MenuEntry",
-                 {{"id", Number(e.Id)},
-                  {"text", Text(e.Text)},
-                  {"bitmap", OrNone(e.Bitmap)},
-                  {"default", Number(e.Default)}},
-                 {}});
+      Enter(Call{
+          "surface.MenuEntry",
+          {{"id", Number(e.Id)}, {"text", Text(e.Text)}, {"bitmap", OrNone(e.Bitmap)}, {"default", Number(e.Default)}},
+          {}});
   }
   overlays_.push_back(Overlay{"menu", ""});
 }

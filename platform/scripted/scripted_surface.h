@@ -37,8 +37,8 @@ class Arg {
   Arg(std::string text) : value_(CallValue{std::move(text)}) {}
   Arg(std::nullptr_t) : value_(CallValue{}) {}
   template <typename T>
-    requires std::is_integral_v<T> || std::is_enum_v<T>
-  Arg(T number) : value_(CallValue{static_cast<std::int64_t>(number)}) {}
+  requires std::is_integral_v<T> || std::is_enum_v<T> Arg(T number)
+      : value_(CallValue{static_cast<std::int64_t>(number)}) {}
   static Arg Any() { return Arg(); }
   bool Matches(const CallValue& value) const { return !value_ || *value_ == value; }
   const std::string& Name() const { return name_; }
@@ -72,14 +72,14 @@ class ScriptedSurface : public Surface, public CallRecorder {
  public:
   // What the user does.
   enum class Action : std::uint8_t {
-    RightButtonOnIcon,   // WM_RBUTTONDOWN on the first icon
-    MouseOnIcon,         // the mouse message in Message on the first icon
-    ChooseMenuEntry,     // the entry Id of the open menu
+    RightButtonOnIcon,  // WM_RBUTTONDOWN on the first icon
+    MouseOnIcon,        // the mouse message in Message on the first icon
+    ChooseMenuEntry,    // the entry Id of the open menu
     CancelMenu,
-    CloseBox,            // OK on the topmost box
+    CloseBox,  // OK on the topmost box
     CloseHelp,
-    RequestClose,        // the session asks the program to end
-    Nothing,             // only Before runs
+    RequestClose,  // the session asks the program to end
+    Nothing,       // only Before runs
   };
 
   // When the action happens: at a moment of the virtual clock (AtMs), or,

@@ -167,7 +167,7 @@ void TerminalSurface::Screen::DrawBox(Overlay& o, const std::wstring& caption, b
   if (error) PutText(frame.Y + 2, frame.X + 2, ErrorMarker, frame.W - 4, A_BOLD);
   for (int i = 0; i < visible && o.Scroll + i < n; ++i)
     PutText(frame.Y + 2 + i, frame.X + 2 + marker, o.Lines[static_cast<std::size_t>(o.Scroll + i)],
-         frame.W - 4 - marker, A_NORMAL);
+            frame.W - 4 - marker, A_NORMAL);
   if (o.Scroll > 0) mvwadd_wch(stdscr, frame.Y + 2, frame.X + frame.W - 1, WACS_UARROW);
   if (o.Scroll + visible < n) mvwadd_wch(stdscr, frame.Y + 1 + visible, frame.X + frame.W - 1, WACS_DARROW);
   o.Button = Rect{frame.Y + frame.H - 2, frame.X + (frame.W - OkButtonColumns) / 2, 1, OkButtonColumns};

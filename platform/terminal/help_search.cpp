@@ -16,8 +16,8 @@ std::wstring Folded(const std::wstring& text) {
 
 }  // namespace
 
-HelpMatch FindInLines(const std::vector<std::wstring>& lines, const std::wstring& query, int line,
-                      std::size_t column, bool forward) {
+HelpMatch FindInLines(const std::vector<std::wstring>& lines, const std::wstring& query, int line, std::size_t column,
+                      bool forward) {
   const int n = static_cast<int>(lines.size());
   if (query.empty() || n == 0) return {};
   const std::wstring wanted = Folded(query);

@@ -11,9 +11,9 @@ namespace platform {
 
 struct HelpMatch {
   bool Found = false;
-  bool Wrapped = false;   // found only past the end (forward) or the start (backward)
-  int Line = -1;          // index into the lines
-  std::size_t Column = 0; // index of its first character in the line
+  bool Wrapped = false;    // found only past the end (forward) or the start (backward)
+  int Line = -1;           // index into the lines
+  std::size_t Column = 0;  // index of its first character in the line
 };
 
 // Forward: the first occurrence of `query` that starts at or after
@@ -22,7 +22,7 @@ struct HelpMatch {
 // going on from the last line before the first one. A line index outside
 // the lines is taken as the nearest one. Not found for an empty query or no
 // lines.
-HelpMatch FindInLines(const std::vector<std::wstring>& lines, const std::wstring& query, int line,
-                      std::size_t column, bool forward);
+HelpMatch FindInLines(const std::vector<std::wstring>& lines, const std::wstring& query, int line, std::size_t column,
+                      bool forward);
 
 }  // namespace platform

@@ -137,8 +137,10 @@ void TerminalSurface::Screen::OnKey(int key, bool function) {
       case OverlayKind::Menu: OnMenuAction(top, action); break;
       case OverlayKind::Box: OnBoxAction(top, action); break;
       case OverlayKind::Help:
-        if (top.Prompting) OnHelpPrompt(top, action, key, function);
-        else OnHelpAction(top, action);
+        if (top.Prompting)
+          OnHelpPrompt(top, action, key, function);
+        else
+          OnHelpAction(top, action);
         break;
     }
     return;
@@ -152,7 +154,8 @@ void TerminalSurface::Screen::OnKey(int key, bool function) {
 void TerminalSurface::Screen::OnMenuAction(Overlay& o, KeyAction action) {
   const int n = static_cast<int>(o.Rows.size());
   if (action == KeyAction::Choose) {
-    if (o.Highlight >= 0) Report(o, InputEvent{InputKind::MenuChosen, HWND{}, 0, 0, o.Rows[static_cast<std::size_t>(o.Highlight)].Id});
+    if (o.Highlight >= 0)
+      Report(o, InputEvent{InputKind::MenuChosen, HWND{}, 0, 0, o.Rows[static_cast<std::size_t>(o.Highlight)].Id});
     return;
   }
   if (action == KeyAction::Cancel) {
@@ -258,8 +261,10 @@ void TerminalSurface::Screen::OnHelpPrompt(Overlay& o, KeyAction action, int key
       break;
     case KeyAction::CancelSearch: o.Prompting = false; break;
     case KeyAction::EraseCharacter:
-      if (o.Typed.empty()) o.Prompting = false;
-      else o.Typed.pop_back();
+      if (o.Typed.empty())
+        o.Prompting = false;
+      else
+        o.Typed.pop_back();
       break;
     case KeyAction::None:
       if (function || key < L' ' || std::iswprint(static_cast<std::wint_t>(key)) == 0) return;
@@ -325,16 +330,18 @@ void TerminalSurface::Screen::OnMouse() {
   const bool wheelUp = (m.bstate & BUTTON4_PRESSED) != 0;
   const bool wheelDown = (m.bstate & BUTTON5_PRESSED) != 0;
   switch (top.Kind) {
-    case OverlayKind::Menu:
-      MenuMouse(top, m);
-      break;
+    case OverlayKind::Menu: MenuMouse(top, m); break;
     case OverlayKind::Box:
-      if (leftPress && top.Button.Contains(m.y, m.x)) Report(top, InputEvent{InputKind::BoxClosed});
-      else if (wheelUp || wheelDown) OnBoxAction(top, wheelUp ? KeyAction::LineUp : KeyAction::LineDown);
+      if (leftPress && top.Button.Contains(m.y, m.x))
+        Report(top, InputEvent{InputKind::BoxClosed});
+      else if (wheelUp || wheelDown)
+        OnBoxAction(top, wheelUp ? KeyAction::LineUp : KeyAction::LineDown);
       break;
     case OverlayKind::Help:
-      if (!top.Found && leftPress && top.Button.Contains(m.y, m.x)) Report(top, InputEvent{InputKind::HelpClosed});
-      else if (wheelUp || wheelDown) OnHelpAction(top, wheelUp ? KeyAction::LineUp : KeyAction::LineDown);
+      if (!top.Found && leftPress && top.Button.Contains(m.y, m.x))
+        Report(top, InputEvent{InputKind::HelpClosed});
+      else if (wheelUp || wheelDown)
+        OnHelpAction(top, wheelUp ? KeyAction::LineUp : KeyAction::LineDown);
       break;
   }
 }

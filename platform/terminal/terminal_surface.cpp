@@ -214,7 +214,8 @@ bool TerminalSurface::WaitForInput(std::uint64_t timeoutMs, InputEvent* event) {
     if (s.Dirty) s.Draw();
     const std::uint64_t elapsed = MonotonicMs() - start;
     if (timeoutMs != NoTimeout && elapsed >= timeoutMs) return false;
-    const int wait = timeoutMs == NoTimeout ? -1 : static_cast<int>(std::min<std::uint64_t>(timeoutMs - elapsed, INT_MAX));
+    const int wait =
+        timeoutMs == NoTimeout ? -1 : static_cast<int>(std::min<std::uint64_t>(timeoutMs - elapsed, INT_MAX));
     pollfd fds[2] = {{SignalPipeReadEnd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     const int ready = poll(fds, s.TerminalGone ? 1 : 2, wait);
     if (ready < 0 && errno != EINTR) return false;
@@ -262,9 +263,10 @@ void TerminalSurface::OpenMenu(const MenuView& menu) {
   Overlay o;
   o.Kind = OverlayKind::Menu;
   for (const MenuEntryView& e : menu.Entries) {
-    o.Rows.push_back(MenuRow{e.Separator, e.Id, e.Separator ? std::wstring() : Widen(e.Text),
-                             e.Bitmap != nullptr ? BitmapGlyphs(*e.Bitmap, s.Unicode) : std::wstring(BitmapColumns, L' '),
-                             e.Default && !e.Separator});
+    o.Rows.push_back(
+        MenuRow{e.Separator, e.Id, e.Separator ? std::wstring() : Widen(e.Text),
+                e.Bitmap != nullptr ? BitmapGlyphs(*e.Bitmap, s.Unicode) : std::wstring(BitmapColumns, L' '),
+                e.Default && !e.Separator});
   }
   o.At = menu.At;
   o.Highlight = FirstSelectable(o, 0, +1);
@@ -305,7 +307,6 @@ POINT TerminalSurface::CursorPos() { return screen_->Pointer; }
 std::unique_ptr<Surface> MakeTerminalSurface() { return TerminalSurface::Start(); }
 
 }  // namespace platform
-
 
 // The terminfo interface comes last: its header defines the capabilities'
 // names (columns, lines, ...) as macros.

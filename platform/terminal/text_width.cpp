@@ -112,5 +112,4 @@ std::vector<std::wstring> WrapText(const std::wstring& text, int columns, std::s
   return lines;
 }
 
-
 }  // namespace platform

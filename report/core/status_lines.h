@@ -17,8 +17,8 @@ enum class StatusLine {
   ThisFirstQuarter,  // the first quarter, full moon and last quarter of the
   ThisFullMoon,      // lunation begun then,
   ThisLastQuarter,
-  NextNewMoon,       // and the next new moon after now
-  MoonRise,          // the Moon's and the Sun's events of the universal-time day
+  NextNewMoon,  // and the next new moon after now
+  MoonRise,     // the Moon's and the Sun's events of the universal-time day
   MoonTransit,
   MoonSet,
   SunRise,

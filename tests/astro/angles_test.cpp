@@ -16,8 +16,8 @@ struct NormalizeCase {
 
 TEST(NormalizeDegrees, ReducesToOneTurn) {
   const NormalizeCase cases[] = {
-      {-30, 330}, {360, 0}, {720, 0}, {540, 180}, {180, 180}, {-180, 180},
-      {-360.5L, 359.5L}, {359.999L, 359.999L}, {0, 0}, {1e6L, 280},
+      {-30, 330},           {360, 0}, {720, 0},    {540, 180}, {180, 180}, {-180, 180}, {-360.5L, 359.5L},
+      {359.999L, 359.999L}, {0, 0},   {1e6L, 280},
   };
   for (const auto& c : cases) EXPECT_EQ(NormalizeDegrees(c.In), c.Out) << static_cast<double>(c.In);
 }

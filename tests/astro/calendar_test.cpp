@@ -46,7 +46,8 @@ TEST(JulianDay, Examples7aAnd7c) {
 }
 
 TEST(JulianToDateTime, RoundTripsInstantsOfThePresentEra) {
-  for (DateTime t : {36526.123456789, 45292.75, 46000.0 / 3, 73050.999988426}) EXPECT_EQ(JulianToDateTime(DateTimeToJulian(t)), t);
+  for (DateTime t : {36526.123456789, 45292.75, 46000.0 / 3, 73050.999988426})
+    EXPECT_EQ(JulianToDateTime(DateTimeToJulian(t)), t);
 }
 
 }  // namespace

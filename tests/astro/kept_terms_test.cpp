@@ -54,7 +54,8 @@ TEST(SinCos, BothFromOneReductionAreTheTwoFunctions) {
 TEST(ZeroTermsLeftOut, TheSameMoonAndNutationBitForBit) {
   // Every 0.37 days over 1583..9998 and a few instants far outside it.
   std::vector<DateTime> instants = {-1e7, -693593.5, 0, 2958465.9, 1e7};
-  for (DateTime t = platform::EncodeDate(1583, 1, 1); t < platform::EncodeDate(9999, 1, 1); t += 997.37) instants.push_back(t);
+  for (DateTime t = platform::EncodeDate(1583, 1, 1); t < platform::EncodeDate(9999, 1, 1); t += 997.37)
+    instants.push_back(t);
   for (DateTime t : instants) {
     const steps::MoonGeometry a = steps::ComputeMoonGeometry(t);
     const steps::MoonGeometry b = steps::ComputeMoonGeometryFast(t);

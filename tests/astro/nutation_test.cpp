@@ -27,14 +27,13 @@ constexpr DateTime Instant19870410 = 31877.0;  // 1987-04-10 00:00, JD 2446895.5
 // first 31 terms, are reproduced independently by tests/reference/reference.py.
 TEST(Nutation, Example22a) {
   const steps::Nutation n = steps::ComputeNutation(Instant19870410);
-  ExpectPublished("1987-04-10 00:00",
-                  {
-                      {"T", n.T, -0.127296372L, 9},
-                      {"DeltaPsi (arcsec)", n.DeltaPsi * 3600, -3.7909L, 4},
-                      {"DeltaEps (arcsec)", n.DeltaEps, 9.4417L, 4},
-                      {"Eps0 (arcsec)", steps::MeanObliquity(n.T), 84387.4074L, 4},
-                      {"Eps (deg)", steps::TrueObliquity(n.T, n.DeltaEps), 23.4435692L, 7},
-                  });
+  ExpectPublished("1987-04-10 00:00", {
+                                          {"T", n.T, -0.127296372L, 9},
+                                          {"DeltaPsi (arcsec)", n.DeltaPsi * 3600, -3.7909L, 4},
+                                          {"DeltaEps (arcsec)", n.DeltaEps, 9.4417L, 4},
+                                          {"Eps0 (arcsec)", steps::MeanObliquity(n.T), 84387.4074L, 4},
+                                          {"Eps (deg)", steps::TrueObliquity(n.T, n.DeltaEps), 23.4435692L, 7},
+                                      });
 }
 
 // The nutation and true obliquity at the instants of the Sun's Examples 25.a

@@ -27,9 +27,9 @@ std::string Text(DateTime t) {
   const platform::CivilDate date = platform::CivilFromDays(static_cast<std::int64_t>(days));
   const long milliseconds = lroundl((t - days) * SecondsPerDay * 1000);
   char text[64];
-  std::snprintf(text, sizeof text, "%04lld-%02u-%02u %02ld:%02ld:%06.3f",
-                static_cast<long long>(date.Year), date.Month, date.Day, milliseconds / 3600000,
-                milliseconds / 60000 % 60, static_cast<double>(milliseconds % 60000) / 1000);
+  std::snprintf(text, sizeof text, "%04lld-%02u-%02u %02ld:%02ld:%06.3f", static_cast<long long>(date.Year), date.Month,
+                date.Day, milliseconds / 3600000, milliseconds / 60000 % 60,
+                static_cast<double>(milliseconds % 60000) / 1000);
   return text;
 }
 
@@ -131,8 +131,8 @@ TEST(PhaseSearch, BracketsEveryDateFrom1900To2100) {
       const double apart = after - before;
       if (before <= x && x <= after && apart >= 29.17 && apart <= 29.93) continue;
       ++failures;
-      ADD_FAILURE() << "kind " << int{kind} << " at " << Text(x) << ": previous "
-                    << Text(before) << ", next " << Text(after);
+      ADD_FAILURE() << "kind " << int{kind} << " at " << Text(x) << ": previous " << Text(before) << ", next "
+                    << Text(after);
     }
   }
 }

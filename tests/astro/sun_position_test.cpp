@@ -36,17 +36,16 @@ TEST(ComputeSunPosition, WorkedValuesAtJ2000) {
   EXPECT_EQ(g.M, 357.5291L);
   EXPECT_EQ(g.E, 0.016708617L);
   const BodyPosition p = SunAt(instant);
-  ExpectPublished("2000-01-01 12:00",
-                  {
-                      {"C", g.C, -0.084302L, 6},
-                      {"Theta", g.Theta, 280.382148L, 6},
-                      {"R", g.R, 0.98330845L, 8},
-                      {"Distance", p.Distance, 147100848.8L, 1},
-                      {"Longitude", p.Longitude, 280.372493L, 6},
-                      // Negative: the longitude lies between 270 and 360.
-                      {"RightAscension", p.RightAscension, -78.717723L, 6},
-                      {"Declination", p.Declination, -23.032389L, 6},
-                  });
+  ExpectPublished("2000-01-01 12:00", {
+                                          {"C", g.C, -0.084302L, 6},
+                                          {"Theta", g.Theta, 280.382148L, 6},
+                                          {"R", g.R, 0.98330845L, 8},
+                                          {"Distance", p.Distance, 147100848.8L, 1},
+                                          {"Longitude", p.Longitude, 280.372493L, 6},
+                                          // Negative: the longitude lies between 270 and 360.
+                                          {"RightAscension", p.RightAscension, -78.717723L, 6},
+                                          {"Declination", p.Declination, -23.032389L, 6},
+                                      });
 }
 
 // The instant of Examples 25.a and 25.b: 1992-10-13 0h (dynamical time,
@@ -58,21 +57,20 @@ TEST(ComputeSunPosition, Example25a) {
   const DateTime instant = 33890.0;  // 1992-10-13 00:00, JD 2448908.5
   const steps::SunGeometry g = steps::ComputeSunGeometry(instant);
   const BodyPosition p = SunAt(instant);
-  ExpectPublished("1992-10-13 00:00",
-                  {
-                      {"T", g.T, -0.072183436L, 9},
-                      {"L0 reduced", NormalizeDegrees(g.L0), 201.807187L, 6},
-                      {"M reduced", NormalizeDegrees(g.M), 278.993956L, 6},
-                      {"e", g.E, 0.016711651L, 9},
-                      {"C", g.C, -1.897321L, 6},
-                      {"Theta", g.Theta, 199.909865L, 6},
-                      {"R", g.R, 0.99766195L, 8},
-                      {"Distance", p.Distance, 149248102.4L, 1},
-                      {"longitude before nutation", g.Longitude, 199.904161L, 6},
-                      {"Longitude", p.Longitude, 199.908579L, 6},
-                      {"RightAscension", p.RightAscension, 198.380467L, 6},
-                      {"Declination", p.Declination, -7.784981L, 6},
-                  });
+  ExpectPublished("1992-10-13 00:00", {
+                                          {"T", g.T, -0.072183436L, 9},
+                                          {"L0 reduced", NormalizeDegrees(g.L0), 201.807187L, 6},
+                                          {"M reduced", NormalizeDegrees(g.M), 278.993956L, 6},
+                                          {"e", g.E, 0.016711651L, 9},
+                                          {"C", g.C, -1.897321L, 6},
+                                          {"Theta", g.Theta, 199.909865L, 6},
+                                          {"R", g.R, 0.99766195L, 8},
+                                          {"Distance", p.Distance, 149248102.4L, 1},
+                                          {"longitude before nutation", g.Longitude, 199.904161L, 6},
+                                          {"Longitude", p.Longitude, 199.908579L, 6},
+                                          {"RightAscension", p.RightAscension, 198.380467L, 6},
+                                          {"Declination", p.Declination, -7.784981L, 6},
+                                      });
 }
 
 // Over a century: the latitude is exactly 0, the distance stays within its
@@ -89,15 +87,15 @@ TEST(ComputeSunPosition, RangesOverACentury) {
     ASSERT_LT(p.Longitude, 360) << instant;
     ASSERT_GT(p.RightAscension, -90) << instant;
     ASSERT_LT(p.RightAscension, 270) << instant;
-    ASSERT_EQ(p.RightAscension < 0, p.Longitude > 270) << instant << " longitude " << p.Longitude;
+    ASSERT_EQ(p.RightAscension<0, p.Longitude> 270) << instant << " longitude " << p.Longitude;
   }
 }
 
 TEST(ComputeSunPosition, BeforeTheCalendarReformGivesFiniteValues) {
   for (DateTime instant : {-115859.0, -200000.0}) {
     const BodyPosition p = SunAt(instant);
-    EXPECT_TRUE(std::isfinite(p.Longitude) && std::isfinite(p.Distance) &&
-                std::isfinite(p.RightAscension) && std::isfinite(p.Declination))
+    EXPECT_TRUE(std::isfinite(p.Longitude) && std::isfinite(p.Distance) && std::isfinite(p.RightAscension) &&
+                std::isfinite(p.Declination))
         << instant;
     EXPECT_EQ(p.Latitude, 0);
   }

@@ -43,11 +43,11 @@ TEST(ExecArgument, RefusesWhatTheLineCannotCarry) {
       {"\x1b[2J", "a control character (U+001B)"},
       {"del\x7f", "a control character (U+007F)"},
       {"nel\xC2\x85", "a control character (U+0085)"},
-      {"caf\xE9", "text that is not UTF-8"},            // Latin-1
-      {"\xC0\xAF", "text that is not UTF-8"},           // overlong
-      {"\xED\xA0\x80", "text that is not UTF-8"},       // surrogate
-      {"\xF4\x90\x80\x80", "text that is not UTF-8"},   // beyond U+10FFFF
-      {"\xE6\x9D", "text that is not UTF-8"},           // cut short
+      {"caf\xE9", "text that is not UTF-8"},           // Latin-1
+      {"\xC0\xAF", "text that is not UTF-8"},          // overlong
+      {"\xED\xA0\x80", "text that is not UTF-8"},      // surrogate
+      {"\xF4\x90\x80\x80", "text that is not UTF-8"},  // beyond U+10FFFF
+      {"\xE6\x9D", "text that is not UTF-8"},          // cut short
       {std::string("a\0b", 3), "a control character (U+0000)"},
   };
   for (const auto& c : cases) EXPECT_EQ(ExecArgumentProblem(c.word), c.problem) << c.word;

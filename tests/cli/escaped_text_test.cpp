@@ -22,12 +22,19 @@ TEST(EscapeControls, ControlsAndInvalidBytesBecomeVisible) {
       {"Z\xc3\xbcrich \xe2\x82\xac \xf0\x9f\x8c\x95", "Z\xc3\xbcrich \xe2\x82\xac \xf0\x9f\x8c\x95",
        "Z\\xc3\\xbcrich \\xe2\\x82\\xac \\xf0\\x9f\\x8c\\x95"},
       // C1 controls: CSI (U+009B) and the last one, U+009F; U+00A0 prints.
-      {"\xc2\x9b" "2J\xc2\x9f\xc2\xa0", "\\u009b2J\\u009f\xc2\xa0", "\\xc2\\x9b2J\\xc2\\x9f\\xc2\\xa0"},
+      {"\xc2\x9b"
+       "2J\xc2\x9f\xc2\xa0",
+       "\\u009b2J\\u009f\xc2\xa0", "\\xc2\\x9b2J\\xc2\\x9f\\xc2\\xa0"},
       // A lone C1 byte, as an 8-bit terminal would read it.
-      {"\x9b" "2J", "\\x9b2J", "\\x9b2J"},
+      {"\x9b"
+       "2J",
+       "\\x9b2J", "\\x9b2J"},
       // Bidirectional overrides and isolates, the line separator.
-      {"\xe2\x80\xae" "ab\xe2\x81\xa6\xe2\x80\xa8", "\\u202eab\\u2066\\u2028",
-       "\\xe2\\x80\\xae" "ab\\xe2\\x81\\xa6\\xe2\\x80\\xa8"},
+      {"\xe2\x80\xae"
+       "ab\xe2\x81\xa6\xe2\x80\xa8",
+       "\\u202eab\\u2066\\u2028",
+       "\\xe2\\x80\\xae"
+       "ab\\xe2\\x81\\xa6\\xe2\\x80\\xa8"},
       // Not UTF-8: overlong forms, a surrogate, beyond U+10FFFF, cut short,
       // a stray continuation byte.
       {"\xc0\xaf\xe0\x80\xaf", "\\xc0\\xaf\\xe0\\x80\\xaf", "\\xc0\\xaf\\xe0\\x80\\xaf"},

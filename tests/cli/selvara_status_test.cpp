@@ -122,14 +122,14 @@ TEST(SelvaraStatus, FewerThanThreeWordsKeepTheDefaultPlace) {
 }
 
 TEST(SelvaraStatus, JsonCarriesTheReport) {
-  const Result r = RunStatus({"--json", "--at", "2004-12-21T00:00Z", "Old", "Harbour", "Light", "40.71", "74.01"}, "Europe/Berlin",
-                       "de_DE.UTF-8");
+  const Result r = RunStatus({"--json", "--at", "2004-12-21T00:00Z", "Old", "Harbour", "Light", "40.71", "74.01"},
+                             "Europe/Berlin", "de_DE.UTF-8");
   // In a comma locale the point is not a decimal separator.
   EXPECT_EQ(r.Status, 2);
   EXPECT_NE(r.Err.find("'40.71' is not a valid floating point value"), std::string::npos) << r.Err;
 
   const Result ok = RunStatus({"--json", "--at", "2004-12-21T00:00Z", "Old", "Harbour", "Light", "40,71", "74,01"},
-                        "Europe/Berlin", "de_DE.UTF-8");
+                              "Europe/Berlin", "de_DE.UTF-8");
   ASSERT_EQ(ok.Status, 0) << ok.Err;
   const auto j = nlohmann::json::parse(ok.Out);
   EXPECT_EQ(j["location"], "Old Harbour Light 40,71N 74,01W");
@@ -213,19 +213,24 @@ TEST(SelvaraStatus, ANumberThatDoesNotReadNamesTheLocalesSeparator) {
     const char* Locale;
     const char* Message;
   } cases[] = {
-      {{"Berlin", "52.5", "-13.4"}, "de_DE.UTF-8",
+      {{"Berlin", "52.5", "-13.4"},
+       "de_DE.UTF-8",
        "selvara-status: '52.5' is not a valid floating point value; this locale (de_DE.UTF-8) has the decimal "
        "separator ',', as in 52,5\n"},
-      {{"Berlin", "52,5", "-13.4"}, "de_DE.UTF-8",
+      {{"Berlin", "52,5", "-13.4"},
+       "de_DE.UTF-8",
        "selvara-status: '-13.4' is not a valid floating point value; this locale (de_DE.UTF-8) has the decimal "
        "separator ',', as in -13,4\n"},
-      {{"Home", "59,91", "-10.75"}, "en_US.UTF-8",
+      {{"Home", "59,91", "-10.75"},
+       "en_US.UTF-8",
        "selvara-status: '59,91' is not a valid floating point value; this locale (en_US.UTF-8) has the decimal "
        "separator '.', as in 59.91\n"},
-      {{"Home", "59.91", "east"}, "de_DE.UTF-8",
+      {{"Home", "59.91", "east"},
+       "de_DE.UTF-8",
        "selvara-status: '59.91' is not a valid floating point value; this locale (de_DE.UTF-8) has the decimal "
        "separator ',', as in 59,91\n"},
-      {{"Home", "1.2.3", "0"}, "C.UTF-8",
+      {{"Home", "1.2.3", "0"},
+       "C.UTF-8",
        "selvara-status: '1.2.3' is not a valid floating point value; this locale (C.UTF-8) has the decimal "
        "separator '.'\n"},
   };
@@ -239,10 +244,12 @@ TEST(SelvaraStatus, ANumberThatDoesNotReadNamesTheLocalesSeparator) {
 TEST(SelvaraStatus, HelpAndVersion) {
   const Result help = RunStatus({"--help"});
   EXPECT_EQ(help.Status, 0);
-  EXPECT_EQ(help.Out.rfind("Usage: selvara-status [--at INSTANT] [--json] [--pretty] [--] [NAME... LATITUDE LONGITUDE]\n", 0),
-            0u);
-  EXPECT_NE(help.Out.find("\n       selvara-status --calendar [MONTHS] [--at INSTANT] [--] [NAME... LATITUDE LONGITUDE]\n"),
-            std::string::npos);
+  EXPECT_EQ(
+      help.Out.rfind("Usage: selvara-status [--at INSTANT] [--json] [--pretty] [--] [NAME... LATITUDE LONGITUDE]\n", 0),
+      0u);
+  EXPECT_NE(
+      help.Out.find("\n       selvara-status --calendar [MONTHS] [--at INSTANT] [--] [NAME... LATITUDE LONGITUDE]\n"),
+      std::string::npos);
   const Result version = RunStatus({"--version"});
   EXPECT_EQ(version.Status, 0);
   EXPECT_EQ(version.Out.rfind("selvara-status ", 0), 0u);
@@ -346,9 +353,22 @@ TEST(SelvaraStatus, MessagesEscapeTheUsersText) {
       {{"--\x1b[2J"}, "C.UTF-8", "unknown option '--\\e[2J'"},
       {{"--\x1b]0;title\x07"}, "C.UTF-8", "unknown option '--\\e]0;title\\a'"},
       {{"--at", "now\r\n\x7f"}, "C.UTF-8", "'now\\r\\n\\x7f' is not a valid instant"},
-      {{"Home", "59.91", "\xc2\x9b" "2J"}, "C.UTF-8", "'\\u009b2J' is not a valid floating point value"},
-      {{"Home", "59.91", "\x9b" "2J"}, "C.UTF-8", "'\\x9b2J' is not a valid floating point value"},
-      {{"Home", "\xe2\x80\xae" "east", "1"}, "C.UTF-8", "'\\u202eeast' is not a valid floating point value"},
+      {{"Home", "59.91",
+        "\xc2\x9b"
+        "2J"},
+       "C.UTF-8",
+       "'\\u009b2J' is not a valid floating point value"},
+      {{"Home", "59.91",
+        "\x9b"
+        "2J"},
+       "C.UTF-8",
+       "'\\x9b2J' is not a valid floating point value"},
+      {{"Home",
+        "\xe2\x80\xae"
+        "east",
+        "1"},
+       "C.UTF-8",
+       "'\\u202eeast' is not a valid floating point value"},
       {{"--at", "Z\xc3\xbcrich\\"}, "C.UTF-8", "'Z\xc3\xbcrich\\\\' is not a valid instant"},
       {{"--at", "Z\xc3\xbcrich"}, "C", "'Z\\xc3\\xbcrich' is not a valid instant"},
   };

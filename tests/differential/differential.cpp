@@ -45,9 +45,21 @@ namespace selvara {
 namespace {
 
 constexpr const char* Zones[] = {
-    "UTC",           "Europe/Berlin",     "America/New_York", "Asia/Tokyo",        "Australia/Lord_Howe",
-    "Asia/Kolkata",  "Pacific/Kiritimati", "America/St_Johns", "Europe/Moscow",     "Pacific/Apia",
-    "America/Sao_Paulo", "Africa/Casablanca", "Europe/Dublin",  "Antarctica/Troll",  "Australia/Sydney",
+    "UTC",
+    "Europe/Berlin",
+    "America/New_York",
+    "Asia/Tokyo",
+    "Australia/Lord_Howe",
+    "Asia/Kolkata",
+    "Pacific/Kiritimati",
+    "America/St_Johns",
+    "Europe/Moscow",
+    "Pacific/Apia",
+    "America/Sao_Paulo",
+    "Africa/Casablanca",
+    "Europe/Dublin",
+    "Antarctica/Troll",
+    "Australia/Sydney",
 };
 constexpr int ZoneCount = static_cast<int>(std::size(Zones));
 constexpr const char* Locales[] = {"C.UTF-8", "de_DE.UTF-8", "en_US.UTF-8"};
@@ -167,8 +179,7 @@ Counts RunAll(const std::vector<Run>& runs, FILE* out) {
       if (!d.empty()) {
         if (++counts.Differences <= 10) {
           std::fprintf(out, "difference in %s at %s (%.17g) %s %s lat %.21Lg lon %.21Lg: %s\n", run.Name.c_str(),
-                       Hex(t.Now).c_str(), t.Now, Zones[t.Zone], Locales[t.Locale], t.Latitude, t.Longitude,
-                       d.c_str());
+                       Hex(t.Now).c_str(), t.Now, Zones[t.Zone], Locales[t.Locale], t.Latitude, t.Longitude, d.c_str());
         }
       }
       before = reference.Snapshot;
@@ -206,7 +217,8 @@ class Plan {
     switch (Below(8)) {
       case 0: return std::floor(t);
       case 1: return std::round(t * 86400000) / 86400000;
-      case 2: case 3: return std::round(t * 86400) / 86400;
+      case 2:
+      case 3: return std::round(t * 86400) / 86400;
       default: return t;
     }
   }
@@ -223,7 +235,8 @@ class Plan {
       case 0: return 180;
       case 1: return -180;
       case 2: return 0;
-      case 3: case 4: return Uniform(-720, 720);
+      case 3:
+      case 4: return Uniform(-720, 720);
       default: return Uniform(-180, 180);
     }
   }
@@ -319,9 +332,8 @@ class Plan {
       double UtHours;
       int Zone;
     } changes[] = {
-        {2024, 3, 31, 1, 1},  {2024, 10, 27, 1, 1}, {2024, 11, 3, 6, 2},  {2024, 3, 10, 7, 2},
-        {2024, 4, 6, 15, 4},  {2024, 10, 5, 15.5, 4}, {2011, 3, 26, 23, 8}, {2014, 10, 25, 22, 8},
-        {1970, 4, 26, 7, 2},  {2011, 12, 30, 10, 9},
+        {2024, 3, 31, 1, 1},    {2024, 10, 27, 1, 1}, {2024, 11, 3, 6, 2},   {2024, 3, 10, 7, 2}, {2024, 4, 6, 15, 4},
+        {2024, 10, 5, 15.5, 4}, {2011, 3, 26, 23, 8}, {2014, 10, 25, 22, 8}, {1970, 4, 26, 7, 2}, {2011, 12, 30, 10, 9},
     };
     for (const Change& c : changes) {
       const DateTime at = platform::EncodeDate(c.Year, c.Month, c.Day) + c.UtHours / 24;
@@ -334,7 +346,8 @@ class Plan {
       Run r{"zone and locale changed between ticks", {}};
       const DateTime t = RandomInstant();
       const Extended lat = RandomLatitude(), lon = RandomLongitude();
-      for (int k = 0; k < 60; ++k) r.Ticks.push_back({t + k * Second, lat, lon, (k / 3) % ZoneCount, (k / 7) % LocaleCount});
+      for (int k = 0; k < 60; ++k)
+        r.Ticks.push_back({t + k * Second, lat, lon, (k / 3) % ZoneCount, (k / 7) % LocaleCount});
       runs_.push_back(std::move(r));
     }
     // The place changed between ticks of one run.
@@ -394,7 +407,8 @@ int Main(int argc, char** argv) {
   Plan plan(count, static_cast<std::uint64_t>(seed));
   std::vector<Run>& runs = plan.Runs();
   // The longest runs first, so that the processes end together.
-  std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.Ticks.size() > b.Ticks.size(); });
+  std::stable_sort(runs.begin(), runs.end(),
+                   [](const Run& a, const Run& b) { return a.Ticks.size() > b.Ticks.size(); });
 
   struct Worker {
     pid_t Pid;

@@ -30,14 +30,32 @@ LONG BiasFromRecord() {
 }
 
 TEST(GetCurrentTimeZoneBias, TheSumOfTheRecordInEveryZoneAndAtEveryInstant) {
-  const char* zones[] = {"UTC", "Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "Asia/Kolkata",
-                         "Pacific/Apia", "Europe/Moscow", "Africa/Casablanca", "Europe/Dublin", "Antarctica/Troll",
-                         "America/St_Johns", "Asia/Tokyo", "America/Sao_Paulo", "No/Such_Zone"};
-  std::vector<DateTime> clocks = {EncodeDate(1850, 6, 1), EncodeDate(1916, 5, 1), EncodeDate(1970, 1, 1),
-                                  EncodeDate(2011, 3, 27) + 0.08, EncodeDate(2011, 12, 30) + 0.5,
-                                  EncodeDate(2024, 3, 31) + 2.5 / 24, EncodeDate(2024, 10, 27) + 2.5 / 24,
-                                  EncodeDate(2024, 11, 3) + 1.5 / 24, EncodeDate(2038, 1, 19) + 0.2,
-                                  EncodeDate(2100, 7, 1), std::numeric_limits<double>::quiet_NaN(), 1e9};
+  const char* zones[] = {"UTC",
+                         "Europe/Berlin",
+                         "America/New_York",
+                         "Australia/Lord_Howe",
+                         "Asia/Kolkata",
+                         "Pacific/Apia",
+                         "Europe/Moscow",
+                         "Africa/Casablanca",
+                         "Europe/Dublin",
+                         "Antarctica/Troll",
+                         "America/St_Johns",
+                         "Asia/Tokyo",
+                         "America/Sao_Paulo",
+                         "No/Such_Zone"};
+  std::vector<DateTime> clocks = {EncodeDate(1850, 6, 1),
+                                  EncodeDate(1916, 5, 1),
+                                  EncodeDate(1970, 1, 1),
+                                  EncodeDate(2011, 3, 27) + 0.08,
+                                  EncodeDate(2011, 12, 30) + 0.5,
+                                  EncodeDate(2024, 3, 31) + 2.5 / 24,
+                                  EncodeDate(2024, 10, 27) + 2.5 / 24,
+                                  EncodeDate(2024, 11, 3) + 1.5 / 24,
+                                  EncodeDate(2038, 1, 19) + 0.2,
+                                  EncodeDate(2100, 7, 1),
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  1e9};
   std::mt19937_64 random(3);
   for (int i = 0; i < 40; ++i) clocks.push_back(std::uniform_real_distribution<double>(-10000, 80000)(random));
   for (const char* zone : zones) {

@@ -19,11 +19,17 @@ class ScopedZone {
  public:
   explicit ScopedZone(const char* zone) {
     if (const char* old = std::getenv("TZ")) previous_ = old;
-    if (zone != nullptr) setenv("TZ", zone, 1); else unsetenv("TZ");
+    if (zone != nullptr)
+      setenv("TZ", zone, 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
   ~ScopedZone() {
-    if (previous_) setenv("TZ", previous_->c_str(), 1); else unsetenv("TZ");
+    if (previous_)
+      setenv("TZ", previous_->c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
   ScopedZone(const ScopedZone&) = delete;

@@ -37,8 +37,7 @@ TEST(ExportedMenu, LabelsTurnTheProgramsMnemonicsIntoUnderscores) {
       {"", ""},
       {"Mond 12\u00a0%", "Mond 12\u00a0%"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(LabelOf(QString::fromUtf8(c.Given)).toStdString(), c.Label) << c.Given;
+  for (const Case& c : cases) EXPECT_EQ(LabelOf(QString::fromUtf8(c.Given)).toStdString(), c.Label) << c.Given;
 }
 
 TEST(ExportedMenu, IdsAreTheProgramsWhereEachNamesOneEntryElseByPlace) {
@@ -49,7 +48,8 @@ TEST(ExportedMenu, IdsAreTheProgramsWhereEachNamesOneEntryElseByPlace) {
   EXPECT_TRUE(first.NewLayout);
   EXPECT_TRUE(first.Properties.empty());
   EXPECT_EQ(menu.Revision(), 2u);
-  EXPECT_EQ(Ids(menu), (std::vector<int>{1, PlaceIds + 1, PlaceIds + 2, PlaceIds + 3, PlaceIds + 4, PlaceIds + 5, 253}));
+  EXPECT_EQ(Ids(menu),
+            (std::vector<int>{1, PlaceIds + 1, PlaceIds + 2, PlaceIds + 3, PlaceIds + 4, PlaceIds + 5, 253}));
   ASSERT_NE(menu.Find(253), nullptr);
   EXPECT_EQ(menu.Find(253)->Given.Label, QStringLiteral("Help"));
   EXPECT_EQ(menu.Find(0), nullptr);  // the root
@@ -69,10 +69,16 @@ TEST(ExportedMenu, ANewSetIsANewLayoutOrTheChangedPropertiesOrNothing) {
   const Case cases[] = {
       {"the same", {Text(1, "a", "P"), Separator(), Text(2, "b")}, false, {}, {}},
       {"a label", {Text(1, "a", "P"), Separator(), Text(2, "&c")}, false, {Changed{2, QStringLiteral("_c"), {}}}, {}},
-      {"a picture", {Text(1, "a", "Q"), Separator(), Text(2, "b", "R")}, false,
-       {Changed{1, {}, QByteArray("Q")}, Changed{2, {}, QByteArray("R")}}, {}},
-      {"a picture gone and a label", {Text(1, "z"), Separator(), Text(2, "b")}, false,
-       {Changed{1, QStringLiteral("z"), {}}}, {1}},
+      {"a picture",
+       {Text(1, "a", "Q"), Separator(), Text(2, "b", "R")},
+       false,
+       {Changed{1, {}, QByteArray("Q")}, Changed{2, {}, QByteArray("R")}},
+       {}},
+      {"a picture gone and a label",
+       {Text(1, "z"), Separator(), Text(2, "b")},
+       false,
+       {Changed{1, QStringLiteral("z"), {}}},
+       {1}},
       {"an entry more", {Text(1, "a", "P"), Separator(), Text(2, "b"), Text(3, "c")}, true, {}, {}},
       {"an entry less", {Text(1, "a", "P"), Separator()}, true, {}, {}},
       {"two swapped", {Text(2, "b"), Separator(), Text(1, "a", "P")}, true, {}, {}},

@@ -50,7 +50,10 @@ class Identity : public ::testing::Test {
     if (const char* value = std::getenv(name)) kept = value;
   }
   static void Restore(const char* name, const std::optional<std::string>& kept) {
-    if (kept) setenv(name, kept->c_str(), 1); else unsetenv(name);
+    if (kept)
+      setenv(name, kept->c_str(), 1);
+    else
+      unsetenv(name);
   }
   std::string Runtime() const { return root_ + "/run"; }
   std::string Home() const { return root_ + "/home"; }
@@ -77,7 +80,8 @@ class Identity : public ::testing::Test {
 };
 
 bool SameFile(int descriptor, const std::string& path) {
-  struct stat a{}, b{};
+  struct stat a {
+  }, b{};
   return descriptor >= 0 && fstat(descriptor, &a) == 0 && stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
          a.st_ino == b.st_ino;
 }
@@ -135,7 +139,10 @@ TEST_F(Identity, LivesInTheRuntimeFolderOnlyWhenItIsPrivate) {
       {"unset", [](const std::string&) { unsetenv("XDG_RUNTIME_DIR"); }, false},
       {"a relative path", [](const std::string&) { setenv("XDG_RUNTIME_DIR", "run", 1); }, false},
       {"its selvara folder mode 0755",
-       [](const std::string& r) { fs::create_directory(r + "/selvara"); chmod((r + "/selvara").c_str(), 0755); },
+       [](const std::string& r) {
+         fs::create_directory(r + "/selvara");
+         chmod((r + "/selvara").c_str(), 0755);
+       },
        false},
       {"its selvara a link to a private folder",
        [](const std::string& r) {
@@ -159,7 +166,7 @@ TEST_F(Identity, LivesInTheRuntimeFolderOnlyWhenItIsPrivate) {
     EXPECT_TRUE(SameFile(held, c.InRuntime ? RuntimeLock() : HomeLock()));
     EXPECT_TRUE(HeldElsewhere());
     if (!c.InRuntime) {
-      struct stat st{};
+      struct stat st {};
       ASSERT_EQ(stat((Home() + "/.cache/selvara").c_str(), &st), 0);
       EXPECT_EQ(st.st_mode & 0777, 0700u);
       EXPECT_FALSE(fs::exists(Runtime() + "/elsewhere/Selvara_2004.window"));

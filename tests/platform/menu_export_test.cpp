@@ -132,15 +132,13 @@ LRESULT TestWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       Shell_NotifyIconA(NIM_DELETE, &icon);
       PostQuitMessage(0);
       return 0;
-    default:
-      return DefWindowProcA(window, message, wParam, lParam);
+    default: return DefWindowProcA(window, message, wParam, lParam);
   }
 }
 
 // Runs the window's life on the surface, whose script `scripted` fills once
 // the window exists.
-Seen RunWindow(bool exported, const char* className,
-                 void (*scripted)(ExportingSurface&)) {
+Seen RunWindow(bool exported, const char* className, void (*scripted)(ExportingSurface&)) {
   char folder[] = "/tmp/selvara-export-test-XXXXXX";
   EXPECT_NE(mkdtemp(folder), nullptr);
   setenv("XDG_RUNTIME_DIR", folder, 1);
@@ -173,8 +171,7 @@ TEST(MenuExport, BuiltAtTheStartWhenTheWindowSaysAndOnRequestWithoutAModalLoop) 
   });
   // At the start (the entries before the first tick), after the tick at 2 s
   // (DrawMenuBar), and at 2.5 s as asked; not after the ticks at 1 and 3 s.
-  const std::vector<std::pair<std::uint64_t, std::string>> want = {
-      {0, "tick 0"}, {2000, "tick 2"}, {2500, "tick 2"}};
+  const std::vector<std::pair<std::uint64_t, std::string>> want = {{0, "tick 0"}, {2000, "tick 2"}, {2500, "tick 2"}};
   EXPECT_EQ(r.Exports, want);
   ASSERT_FALSE(r.ExportedViews.empty());
   const MenuView& view = r.ExportedViews.front();

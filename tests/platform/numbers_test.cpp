@@ -49,7 +49,7 @@ TEST(StrToFloat, AcceptedForms) {
     const char* Text;
     long double Value;
   } cases[] = {
-      {"12.5", 12.5L}, {" 12.5 ", 12.5L}, {"+1e3", 1000}, {"-1E-2", -0.01L}, {".5", 0.5L},
+      {"12.5", 12.5L}, {" 12.5 ", 12.5L}, {"+1e3", 1000},        {"-1E-2", -0.01L}, {".5", 0.5L},
       {"5.", 5},       {"007", 7},        {"1e-4000", 1e-4000L}, {"55.03", 55.03L},
   };
   for (const auto& c : cases) {
@@ -61,8 +61,9 @@ TEST(StrToFloat, AcceptedForms) {
 
 TEST(StrToFloat, RejectedForms) {
   selvara::testing::ScopedLocale locale("C.UTF-8");
-  for (const char* text : {"", " ", ".", "+", "1.2.3", "12N", "N12", "nan", "NaN", "inf", "-Infinity", "0x1p3",
-                           "0x10", "1e", "1e+", "--1", "1,5", "1 000", "1e5000", "12_5", "\xc2\xbd"}) {
+  for (const char* text :
+       {"",      " ",    ".",  "+",   "1.2.3", "12N", "N12",   "nan",    "NaN",  "inf",     "-Infinity",
+        "0x1p3", "0x10", "1e", "1e+", "--1",   "1,5", "1 000", "1e5000", "12_5", "\xc2\xbd"}) {
     long double v = 0;
     EXPECT_FALSE(TryStrToFloat(text, &v)) << text;
   }

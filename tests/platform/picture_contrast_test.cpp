@@ -86,7 +86,9 @@ TEST(PictureContrast, LuminanceAsPublished) {
     std::uint32_t A, B;
     double Ratio;
   };
-  const Case cases[] = {{0x000000u, 0xFFFFFFu, 21.0}, {0x767676u, 0xFFFFFFu, 4.54}, {0x777777u, 0xFFFFFFu, 4.48},
+  const Case cases[] = {{0x000000u, 0xFFFFFFu, 21.0},
+                        {0x767676u, 0xFFFFFFu, 4.54},
+                        {0x777777u, 0xFFFFFFu, 4.48},
                         {0xFFFFFFu, 0xFFFFFFu, 1.0}};
   for (const Case& c : cases) EXPECT_NEAR(Contrast(c.A, c.B), c.Ratio, 0.005) << std::hex << c.A << " on " << c.B;
   EXPECT_EQ(Over(0xFF123456u, 0xEEEEEEu), 0x123456u);

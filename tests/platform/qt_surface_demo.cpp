@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/qt_surface.h"
 #include "platform/core/resources.h"
 #include "platform/core/surface.h"
+#include "platform/qt/qt_surface.h"
 
 namespace {
 
@@ -99,8 +99,10 @@ int main(int argc, char** argv) {
 
   // The overlay an event closes must be the latest one open.
   auto closed = [&](const std::string& kind) {
-    if (open.empty() || open.back() != kind) say("unexpected: no " + kind + " open");
-    else open.pop_back();
+    if (open.empty() || open.back() != kind)
+      say("unexpected: no " + kind + " open");
+    else
+      open.pop_back();
   };
 
   auto box = [&](const std::string& caption, const std::string& text, bool error) {
@@ -120,9 +122,7 @@ int main(int argc, char** argv) {
         }
         say(iconShown ? "icon added" : "icon removed");
         return false;
-      case ErrorBoxId:
-        box("Demo", "Something went wrong: the demo asked for an error box.", true);
-        return false;
+      case ErrorBoxId: box("Demo", "Something went wrong: the demo asked for an error box.", true); return false;
       case MissingHelpId:
         say("open help Missing.hlp");
         surface->OpenHelp(HelpView{"Missing.hlp", "", false});
@@ -140,11 +140,8 @@ int main(int argc, char** argv) {
       case AboutId:
         box("About the demo", "The desktop surface, on its own.\n\nLocation: Nowhere (0°N, 0°E)", false);
         return false;
-      case ExitId:
-        return true;
-      default:
-        box("Menu", "Chosen entry " + std::to_string(id), false);
-        return false;
+      case ExitId: return true;
+      default: box("Menu", "Chosen entry " + std::to_string(id), false); return false;
     }
   };
 
@@ -201,8 +198,7 @@ int main(int argc, char** argv) {
         done = true;
         break;
       case InputKind::ExportedChosen:
-      case InputKind::ExportWanted:
-        break;  // this demo exports no menu
+      case InputKind::ExportWanted: break;  // this demo exports no menu
     }
   }
   if (iconShown) surface->DeleteIcon(Window, IconId);

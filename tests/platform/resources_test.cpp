@@ -422,11 +422,11 @@ TEST(ScalePicture, NearestNeighbour) {
     std::vector<std::uint32_t> To;
   };
   const Case cases[] = {
-      {{A, B}, {A, A, B, B}},          // double
-      {{A, B}, {A, B, B}},             // 2 -> 3: the middle centre falls on the seam, taken right
-      {{A, B, C}, {A, C}},             // 3 -> 2: centres at 0.75 and 2.25
-      {{A, B, C, D}, {A, B, C, C, D}}, // 4 -> 5 (centres 0.4 1.2 2.0 2.8 3.6), transparency carried
-      {{A, B, C, D}, {B, D}},          // halve
+      {{A, B}, {A, A, B, B}},           // double
+      {{A, B}, {A, B, B}},              // 2 -> 3: the middle centre falls on the seam, taken right
+      {{A, B, C}, {A, C}},              // 3 -> 2: centres at 0.75 and 2.25
+      {{A, B, C, D}, {A, B, C, C, D}},  // 4 -> 5 (centres 0.4 1.2 2.0 2.8 3.6), transparency carried
+      {{A, B, C, D}, {B, D}},           // halve
   };
   for (const Case& c : cases) {
     const Picture scaled = ScalePicture(Row(c.From), static_cast<int>(c.To.size()), 1);

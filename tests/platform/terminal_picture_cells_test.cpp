@@ -182,10 +182,9 @@ TEST(BitmapGlyphs, BrailleDotsOrShadesOfInk) {
       {"black on white: the strokes differ from the corners' colour", bitmap("#000000", "#FFFFFF", {{9, 9}, {10, 9}}),
        L"\u28B8\u2880", L"#."},
       {"white on black alike", bitmap("#FFFFFF", "#000000", {{9, 9}, {10, 9}}), L"\u28B8\u2880", L"#."},
-      {"transparent paper: the opaque pixels are ink", bitmap("#808080", "None", {{9, 9}, {10, 9}}),
-       L"\u28B8\u2880", L"#."},
-      {"one pixel: too little for a dot, but some ink", bitmap("#000000", "#FFFFFF", {{9, 9}}), L"\u28B8\u2800",
+      {"transparent paper: the opaque pixels are ink", bitmap("#808080", "None", {{9, 9}, {10, 9}}), L"\u28B8\u2880",
        L"#."},
+      {"one pixel: too little for a dot, but some ink", bitmap("#000000", "#FFFFFF", {{9, 9}}), L"\u28B8\u2800", L"#."},
       {"no picture: two blanks", Picture{}, L"  ", L"  "},
   };
   for (const Case& c : cases) {

@@ -95,10 +95,11 @@ int main(int argc, char** argv) {
   say("started");
 
   const Picture discs[2] = {Disc(true), Disc(false)};
-  const Picture moon = FromRows("moon", {"............", ".....####...", "...##...#...", "..#....#....",
-                                         ".#....#.....", ".#....#.....", ".#....#.....", ".#....#.....",
-                                         "..#....#....", "...##...#...", ".....####...", "............"},
-                                0xFF000000u, 0xFFFFFFFFu);
+  const Picture moon =
+      FromRows("moon",
+               {"............", ".....####...", "...##...#...", "..#....#....", ".#....#.....", ".#....#.....",
+                ".#....#.....", ".#....#.....", "..#....#....", "...##...#...", ".....####...", "............"},
+               0xFF000000u, 0xFFFFFFFFu);
   const Picture* phase = FindPicture("PHASE8");
   const Picture* icons[2] = {phase != nullptr ? phase : &discs[0], &discs[1]};
   const Picture* moonBitmap = PictureOr("MOON", moon);
@@ -147,9 +148,7 @@ int main(int argc, char** argv) {
 
   auto choose = [&](UINT id) {
     switch (id) {
-      case CrashId:
-        say("aborting");
-        std::abort();
+      case CrashId: say("aborting"); std::abort();
       case ToggleIconId:
         if (iconShown) {
           surface->DeleteIcon(Window, IconId);
@@ -158,12 +157,11 @@ int main(int argc, char** argv) {
           iconShown = surface->AddIcon(IconState{Window, IconId, icons[0], "Demo: back"});
         }
         return false;
-      case ErrorBoxId:
-        box("Demo", "Something went wrong: the demo asked for an error box.", true);
-        return false;
+      case ErrorBoxId: box("Demo", "Something went wrong: the demo asked for an error box.", true); return false;
       case LongBoxId: {
-        std::string text = "First line\nA long line that goes on and on, well past the width of a box, so that "
-                           "the box has to break it at the blanks between its words to show it whole.\n";
+        std::string text =
+            "First line\nA long line that goes on and on, well past the width of a box, so that "
+            "the box has to break it at the blanks between its words to show it whole.\n";
         for (int i = 1; i <= 60; ++i) text += "\nline " + std::to_string(i);
         box("Long", text, false);
         return false;
@@ -183,11 +181,8 @@ int main(int argc, char** argv) {
       case AboutId:
         box("About the demo", "The terminal surface, on its own.\n\nLocation: Nowhere (0°N, 0°E)", false);
         return false;
-      case ExitId:
-        return true;
-      default:
-        box("Menu", "Chosen entry " + std::to_string(id), false);
-        return false;
+      case ExitId: return true;
+      default: box("Menu", "Chosen entry " + std::to_string(id), false); return false;
     }
   };
 
@@ -201,8 +196,10 @@ int main(int argc, char** argv) {
       ++seconds;
       nextTick += 1000;
       if (iconShown)
-        surface->ModifyIcon(IconState{Window, IconId, icons[(seconds / 5) % 2], "Demo: " + std::to_string(seconds) + " s"});
-      if (waited < timeout) say("early timeout: asked " + std::to_string(timeout) + " waited " + std::to_string(waited));
+        surface->ModifyIcon(
+            IconState{Window, IconId, icons[(seconds / 5) % 2], "Demo: " + std::to_string(seconds) + " s"});
+      if (waited < timeout)
+        say("early timeout: asked " + std::to_string(timeout) + " waited " + std::to_string(waited));
       continue;
     }
     switch (e.Kind) {
@@ -243,8 +240,7 @@ int main(int argc, char** argv) {
         done = true;
         break;
       case InputKind::ExportedChosen:
-      case InputKind::ExportWanted:
-        break;  // this demo exports no menu
+      case InputKind::ExportWanted: break;  // this demo exports no menu
     }
   }
   if (iconShown) surface->DeleteIcon(Window, IconId);

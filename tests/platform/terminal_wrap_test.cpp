@@ -3,9 +3,9 @@
 // (a place name of a megabyte once took most of a minute to show).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstddef>
-#include <algorithm>
 #include <cwchar>
 #include <iterator>
 #include <random>

@@ -13,9 +13,9 @@
 namespace selvara {
 namespace {
 
+using platform::DateTime;
 using selvara::testing::ScopedClock;
 using selvara::testing::ScopedZone;
-using platform::DateTime;
 
 DateTime Utc(int y, int mo, int d, int h, int mi, double s) {
   return platform::EncodeDate(y, mo, d) + ((h * 60 + mi) * 60 + s) / 86400.0;
@@ -48,8 +48,7 @@ TEST(GetTimeZoneInformation, DaylightSavingOfTheRulesInForce) {
       {"Asia/Damascus", Local(2022, 11, 15, 15, 0), platform::TIME_ZONE_ID_UNKNOWN, -180, 0, "+03", "", 0, 0},
       {"Europe/Istanbul", Local(2016, 11, 15, 12, 0), platform::TIME_ZONE_ID_UNKNOWN, -180, 0, "+03", "", 0, 0},
       {"America/Whitehorse", Local(2020, 12, 15, 12, 0), platform::TIME_ZONE_ID_UNKNOWN, 420, 0, "MST", "", 0, 0},
-      {"America/Ciudad_Juarez", Local(2022, 11, 15, 12, 0), platform::TIME_ZONE_ID_UNKNOWN, 360, 0, "CST", "", 0,
-       0},
+      {"America/Ciudad_Juarez", Local(2022, 11, 15, 12, 0), platform::TIME_ZONE_ID_UNKNOWN, 360, 0, "CST", "", 0, 0},
       {"America/Ciudad_Juarez", Local(2022, 12, 15, 12, 0), platform::TIME_ZONE_ID_STANDARD, 420, -60, "MST", "MDT",
        Utc(2022, 10, 30, 1, 59, 59), Utc(2023, 3, 12, 1, 59, 59)},
       {"Asia/Amman", Local(2022, 7, 15, 15, 0), platform::TIME_ZONE_ID_DAYLIGHT, -120, -60, "EET", "EEST",

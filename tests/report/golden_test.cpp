@@ -124,12 +124,35 @@ TEST(PublishedVectors, CoverWhatTheirDocumentPromises) {
     seen.insert("year-" + c["at"].get<std::string>().substr(0, 2) + "00s");
   }
   EXPECT_GT(errors, 0) << "no case of a number that is not a number";
-  for (const char* want : {"mid", "subpolar", "polar", "beyond-90", "north", "south", "equator", "dst-zone",
-                           "no-dst-zone", "dst-in-force", "offset-changes-on-the-day", "polar-day", "polar-night",
-                           "moon-no-events", "no-moonrise", "no-moontransit", "no-moonset", "C.UTF-8", "en_US.UTF-8",
+  for (const char* want : {"mid",
+                           "subpolar",
+                           "polar",
+                           "beyond-90",
+                           "north",
+                           "south",
+                           "equator",
+                           "dst-zone",
+                           "no-dst-zone",
+                           "dst-in-force",
+                           "offset-changes-on-the-day",
+                           "polar-day",
+                           "polar-night",
+                           "moon-no-events",
+                           "no-moonrise",
+                           "no-moontransit",
+                           "no-moonset",
+                           "C.UTF-8",
+                           "en_US.UTF-8",
                            "de_DE.UTF-8",
-                           "year-1600s", "year-1700s", "year-1800s", "year-1900s", "year-2000s", "year-2100s",
-                           "year-2200s", "year-2300s", "year-2400s"})
+                           "year-1600s",
+                           "year-1700s",
+                           "year-1800s",
+                           "year-1900s",
+                           "year-2000s",
+                           "year-2100s",
+                           "year-2200s",
+                           "year-2300s",
+                           "year-2400s"})
     EXPECT_TRUE(seen.count(want)) << "no case tagged " << want;
 }
 

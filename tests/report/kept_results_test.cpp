@@ -165,12 +165,16 @@ TEST(KeptResults, AcrossADayChangeAndALunationChange) {
   const DateTime midnight = platform::EncodeDate(2024, 3, 10);
   const DateTime newMoon = NextPhase(NewMoon, midnight + 1);
   std::vector<Tick> ticks;
-  for (int s = -3; s <= 3; ++s) ticks.push_back({midnight + s * Second, -33.87L, -151.21L, "Australia/Sydney", "en_US.UTF-8"});
-  for (DateTime t : {newMoon - Second, std::nextafter(newMoon, 0.0), newMoon, std::nextafter(newMoon, 1e9), newMoon + Second})
+  for (int s = -3; s <= 3; ++s)
+    ticks.push_back({midnight + s * Second, -33.87L, -151.21L, "Australia/Sydney", "en_US.UTF-8"});
+  for (DateTime t :
+       {newMoon - Second, std::nextafter(newMoon, 0.0), newMoon, std::nextafter(newMoon, 1e9), newMoon + Second})
     ticks.push_back({t, -33.87L, -151.21L, "Australia/Sydney", "en_US.UTF-8"});
   const auto w = ExpectSameTicks(ticks);
-  EXPECT_NE(w.front().Snapshot.Lines[LineIndex(StatusLine::SunRise)], w[6].Snapshot.Lines[LineIndex(StatusLine::SunRise)]);
-  EXPECT_NE(w[7].Snapshot.Lines[LineIndex(StatusLine::LastNewMoon)], w.back().Snapshot.Lines[LineIndex(StatusLine::LastNewMoon)]);
+  EXPECT_NE(w.front().Snapshot.Lines[LineIndex(StatusLine::SunRise)],
+            w[6].Snapshot.Lines[LineIndex(StatusLine::SunRise)]);
+  EXPECT_NE(w[7].Snapshot.Lines[LineIndex(StatusLine::LastNewMoon)],
+            w.back().Snapshot.Lines[LineIndex(StatusLine::LastNewMoon)]);
 }
 
 TEST(KeptResults, AnUpdateStoppedByAnErrorLeavesTheSameLinesAndTheNextTickIsRight) {

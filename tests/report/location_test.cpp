@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/scripted/scripted_surface.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/numbers.h"
+#include "platform/scripted/scripted_surface.h"
 #include "report/core/place.h"
 #include "report/cycle/location.h"
 #include "tests/platform/environment.h"

@@ -133,7 +133,7 @@ TEST_F(UpdateStatusTest, FirstUpdateRefreshesAndAnUnchangedPercentageDoesNot) {
 // the next minute the Moon's age, and a line left stale is written anew.
 TEST_F(UpdateStatusTest, SaysWhetherALineChanged) {
   ClockValue = platform::EncodeDate(2004, 12, 21) + (10 * 60 + 20.5) / 1440.0;  // 10:20:30
-  EXPECT_TRUE(UpdateStatus());  // from empty lines
+  EXPECT_TRUE(UpdateStatus());                                                  // from empty lines
   ClockValue += 1.0 / 86400;
   EXPECT_FALSE(UpdateStatus());
   const std::string age = StatusLines[LineIndex(StatusLine::Age)];
@@ -209,7 +209,8 @@ TEST_F(UpdateStatusTest, NowInZonesThatChangedTheirStandardOffset) {
     DateTime Clock, Universal;
   } cases[] = {
       {"Asia/Amman", platform::EncodeDate(2022, 11, 15) + 15 / 24.0, platform::EncodeDate(2022, 11, 15) + 12 / 24.0},
-      {"Europe/Istanbul", platform::EncodeDate(2016, 11, 15) + 12 / 24.0, platform::EncodeDate(2016, 11, 15) + 9 / 24.0},
+      {"Europe/Istanbul", platform::EncodeDate(2016, 11, 15) + 12 / 24.0,
+       platform::EncodeDate(2016, 11, 15) + 9 / 24.0},
       {"America/Whitehorse", platform::EncodeDate(2020, 12, 15) + 12 / 24.0,
        platform::EncodeDate(2020, 12, 15) + 19 / 24.0},
       {"America/Ciudad_Juarez", platform::EncodeDate(2022, 11, 15) + 12 / 24.0,
@@ -241,7 +242,7 @@ TEST(WriteRiseSetLines, EventsOfTheUniversalDayAlsoBefore1899) {
   selvara::testing::ScopedZone zone("UTC");
   selvara::testing::ScopedLocale locale("C.UTF-8");
   using Events = std::array<DateTime, 6>;  // Moon rise, transit, set; Sun rise, transit, set
-  const Events dec29 = {-0.7781246153012313, -0.6188848362406784, -0.46294414202838635,
+  const Events dec29 = {-0.7781246153012313, -0.6188848362406784,  -0.46294414202838635,
                         -0.64529016533431,   -0.49496737968028787, -0.34454293748026144};
   const struct {
     DateTime Now;
@@ -252,8 +253,8 @@ TEST(WriteRiseSetLines, EventsOfTheUniversalDayAlsoBefore1899) {
       {-1.0 / 86400, -1, dec29},  // 1899-12-29 23:59:59
       {platform::EncodeDate(1899, 12, 29), -1, dec29},
       {platform::EncodeDate(1700, 3, 1), -72987,
-       Events{-72986.45806879262, -72986.12390115818, -72986.82723786926, -72986.71148059827,
-              -72986.48768219062, -72986.2631898228}},
+       Events{-72986.45806879262, -72986.12390115818, -72986.82723786926, -72986.71148059827, -72986.48768219062,
+              -72986.2631898228}},
       {platform::EncodeDate(2004, 12, 21) + 0.5, 38342,
        Events{38342.5380917342, 38342.84646428628, 38342.115198796695, 38342.35310095461, 38342.502272299374,
               38342.65144337504}},

@@ -51,17 +51,23 @@ TEST(TrayLife, StartUpOrderAndTheFirstTick) {
   const int find = life.Find("FindWindowA", {"Selvara 2004", nullptr});
   const int reg = life.Find("RegisterClassA", {"Selvara 2004", 0, 0, 0, 0, 0, 0, nullptr});
   const int box = life.Find("surface.OpenBox", {"Location", "Harlsend 55.03N 1.25W"});
-  const int create =
-      life.Find("CreateWindowExA", {0, "Selvara 2004", "Selvara 2004", platform::WS_OVERLAPPEDWINDOW,
-                                    platform::CW_USEDEFAULT, platform::CW_USEDEFAULT, platform::CW_USEDEFAULT,
-                                    platform::CW_USEDEFAULT, 0, 0, {"param", nullptr}});
+  const int create = life.Find("CreateWindowExA", {0,
+                                                   "Selvara 2004",
+                                                   "Selvara 2004",
+                                                   platform::WS_OVERLAPPEDWINDOW,
+                                                   platform::CW_USEDEFAULT,
+                                                   platform::CW_USEDEFAULT,
+                                                   platform::CW_USEDEFAULT,
+                                                   platform::CW_USEDEFAULT,
+                                                   0,
+                                                   0,
+                                                   {"param", nullptr}});
   const std::int64_t window = life.ResultOf(create);
   const int mainIcon = life.Find("LoadIconA", {"MAINICON"});
   const std::int64_t startIcon = life.ResultOf(mainIcon);
-  const int add =
-      life.Find("Shell_NotifyIconA", {"NIM_ADD", 88, window, 1,
-                                      platform::NIF_MESSAGE | platform::NIF_ICON | platform::NIF_TIP,
-                                      platform::WM_USER, startIcon, "Selvara 2004"});
+  const int add = life.Find("Shell_NotifyIconA",
+                            {"NIM_ADD", 88, window, 1, platform::NIF_MESSAGE | platform::NIF_ICON | platform::NIF_TIP,
+                             platform::WM_USER, startIcon, "Selvara 2004"});
   const int timer = life.Find("SetTimer", {window, 1, 1000, nullptr});
   const int hide = life.Find("ShowWindow", {window, platform::SW_HIDE});
   ASSERT_TRUE(window != 0 && startIcon != 0) << life.Dump();
@@ -77,8 +83,11 @@ TEST(TrayLife, StartUpOrderAndTheFirstTick) {
   EXPECT_EQ(life.TimeOf(modify) - life.TimeOf(add), 1000);
   const int phaseIcon = life.Find("LoadIconA", {"PHASE13"});
   EXPECT_GT(phaseIcon, add);
-  EXPECT_EQ(modify, life.Find("Shell_NotifyIconA", {{"action", "NIM_MODIFY"}, {"window", window}, {"id", 1},
-                                                    {"icon", life.ResultOf(phaseIcon)}, {"tip", "Gibbous moon 73% "}}))
+  EXPECT_EQ(modify, life.Find("Shell_NotifyIconA", {{"action", "NIM_MODIFY"},
+                                                    {"window", window},
+                                                    {"id", 1},
+                                                    {"icon", life.ResultOf(phaseIcon)},
+                                                    {"tip", "Gibbous moon 73% "}}))
       << life.Dump();
   EXPECT_NE(life.Find("surface.ModifyIcon", {window, 1, "PHASE13", "Gibbous moon 73% "}), -1);
   // Within a few seconds the rounded percentage stays the same: one refresh.
@@ -180,7 +189,8 @@ TEST(TrayLife, ExitRemovesTheIconAndEndsWithZero) {
   const Life life = RunLife({}, [](ScriptedSurface& s) { CloseLocationThenExitAt(s, 2500); });
   EXPECT_EQ(life.Status, 0);
   const std::int64_t window = WindowOf(life);
-  const int post = life.Find("PostMessageA", {window, platform::WM_CLOSE, 0, 0}, life.Find("user.ChooseMenuEntry", {255}));
+  const int post =
+      life.Find("PostMessageA", {window, platform::WM_CLOSE, 0, 0}, life.Find("user.ChooseMenuEntry", {255}));
   const int destroy = life.Find("DestroyWindow", {window}, post);
   const int kill = life.Find("KillTimer", {window, 1}, destroy);
   const int remove = life.Find("Shell_NotifyIconA", {{"action", "NIM_DELETE"}, {"window", window}, {"id", 1}}, kill);
@@ -256,7 +266,8 @@ TEST(TrayLife, AboutBoxNamesTheZoneInForceAtStart) {
     const int box = life.Find("MessageBoxA", {{"caption", "About Selvara 2004"}});
     EXPECT_TRUE(
         EndsWith(life.Text(box, "text"), "\n\nLocation: Home 59.91N 10.75E\n\nTime zone: " + std::string(c.Zone)))
-        << c.Zone << "\n" << life.Dump();
+        << c.Zone << "\n"
+        << life.Dump();
   }
 }
 
@@ -299,9 +310,8 @@ TEST(TrayLife, HelpOpensTheHelpFileAtItsContents) {
 }
 
 TEST(TrayLife, BadNumberEndsWithZeroAndNoWindow) {
-  const Life life = RunLife(At({"Home", "59.91", "east"}), [](ScriptedSurface& s) {
-    s.Add(ScriptedSurface::WhenBox("Selvara 2004"));
-  });
+  const Life life = RunLife(At({"Home", "59.91", "east"}),
+                            [](ScriptedSurface& s) { s.Add(ScriptedSurface::WhenBox("Selvara 2004")); });
   EXPECT_EQ(life.Status, 0);
   EXPECT_NE(life.Find("surface.OpenBox", {"Selvara 2004", "'east' is not a valid floating point value"}), -1)
       << life.Dump();
@@ -335,17 +345,17 @@ TEST(TrayLife, IdentityExistsOnlyFromWindowCreationOn) {
     ScriptedSurface::Step whileLocation = ScriptedSurface::WhenBox("Location");
     whileLocation.Before = [](ScriptedSurface& surface) {
       surface.Note({"check.IdentityHeld",
-                     {{"when", platform::CallValue{"while the Location box is open"}},
-                      {"held", platform::CallValue{std::int64_t{platform::ClassIdentityHeld(ProgramTitle)}}}},
-                     {}});
+                    {{"when", platform::CallValue{"while the Location box is open"}},
+                     {"held", platform::CallValue{std::int64_t{platform::ClassIdentityHeld(ProgramTitle)}}}},
+                    {}});
     };
     s.Add(whileLocation);
     ScriptedSurface::Step running = ScriptedSurface::At(500, Action::Nothing);
     running.Before = [](ScriptedSurface& surface) {
       surface.Note({"check.IdentityHeld",
-                     {{"when", platform::CallValue{"while running"}},
-                      {"held", platform::CallValue{std::int64_t{platform::ClassIdentityHeld(ProgramTitle)}}}},
-                     {}});
+                    {{"when", platform::CallValue{"while running"}},
+                     {"held", platform::CallValue{std::int64_t{platform::ClassIdentityHeld(ProgramTitle)}}}},
+                    {}});
     };
     s.Add(running);
     s.Add(ScriptedSurface::At(1000, Action::RequestClose));
@@ -417,8 +427,11 @@ TEST(TrayLife, SouthernObserversSeeTheMirroredPicture) {
   const int mirrored = life.Find("LoadIconA", {"PHASE17"});
   EXPECT_NE(mirrored, -1) << life.Dump();
   EXPECT_EQ(life.Find("LoadIconA", {"PHASE13"}), -1);
-  EXPECT_NE(life.Find("Shell_NotifyIconA", {{"action", "NIM_MODIFY"}, {"window", WindowOf(life)}, {"id", 1},
-                                          {"icon", life.ResultOf(mirrored)}, {"tip", "Gibbous moon 73% "}}),
+  EXPECT_NE(life.Find("Shell_NotifyIconA", {{"action", "NIM_MODIFY"},
+                                            {"window", WindowOf(life)},
+                                            {"id", 1},
+                                            {"icon", life.ResultOf(mirrored)},
+                                            {"tip", "Gibbous moon 73% "}}),
             -1)
       << life.Dump();
 }
@@ -454,10 +467,14 @@ TEST(WindowProc, EveryCommandReturnsZero) {
   // The first, a middle and the last status entry, the id after them, the
   // one before Help, and ids whose low 16 bits are a status entry or none.
   const platform::WPARAM lastStatus = LineMenuId(StatusLine::SunSet);
-  const platform::WPARAM ids[] = {LineMenuId(StatusLine::Phase), LineMenuId(StatusLine::ThisFullMoon), lastStatus,
-                                  lastStatus + 1, 252, 0x10005, 0xFFFF};
-  for (platform::WPARAM id : ids)
-    EXPECT_EQ(WindowProc(platform::HWND{0x777}, platform::WM_COMMAND, id, 0), 0) << id;
+  const platform::WPARAM ids[] = {LineMenuId(StatusLine::Phase),
+                                  LineMenuId(StatusLine::ThisFullMoon),
+                                  lastStatus,
+                                  lastStatus + 1,
+                                  252,
+                                  0x10005,
+                                  0xFFFF};
+  for (platform::WPARAM id : ids) EXPECT_EQ(WindowProc(platform::HWND{0x777}, platform::WM_COMMAND, id, 0), 0) << id;
   for (const platform::Recorded& call : s->Calls()) {
     EXPECT_NE(call.Name, "MessageBoxA") << platform::Describe(call);
     EXPECT_NE(call.Name, "WinHelpA") << platform::Describe(call);
