@@ -855,7 +855,7 @@ void StatusNotifierItem::Poll() {
 bool StatusNotifierItem::Connected() const { return state_->Connected; }
 bool StatusNotifierItem::WatcherPresent() const { return state_->Offer(); }
 bool StatusNotifierItem::IsRegistered() const { return state_->Registered; }
-QString StatusNotifierItem::ServiceName() const { return state_->Service; }
+const QString& StatusNotifierItem::ServiceName() const { return state_->Service; }
 
 void StatusNotifierItem::SetIcon(const Picture* picture) {
   State& s = *state_;

@@ -75,7 +75,7 @@ class StatusNotifierItem {
   void Poll();
 
   // The bus name the item is registered under.
-  QString ServiceName() const;
+  const QString& ServiceName() const;
 
   struct State;
 

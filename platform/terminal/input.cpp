@@ -73,7 +73,7 @@ mmask_t MouseReports() {
   return buttons;
 }
 
-void TerminalSurface::Screen::Report(Overlay& o, InputEvent event) {
+void TerminalSurface::Screen::Report(Overlay& o, const InputEvent& event) {
   o.Answered = true;
   Pending.push_back(event);
 }

@@ -149,7 +149,7 @@ struct TerminalSurface::Screen {
   void OnHelpAction(Overlay& o, KeyAction action);
   void OnHelpPrompt(Overlay& o, KeyAction action, int key, bool function);
   void SearchHelp(Overlay& o, bool forward);
-  void Report(Overlay& o, InputEvent event);
+  void Report(Overlay& o, const InputEvent& event);
   void RemoveTop(OverlayKind kind);
   ShownIcon* FindIcon(HWND window, UINT id);
   std::vector<Cell> RenderIcon(const Picture* picture) const;

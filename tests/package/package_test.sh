@@ -195,17 +195,21 @@ fi
 
 # lintian, as pedantic as it gets: every error or warning it gives must be
 # one that docs/packaging.md explains (a table of `tag` rows under "Lintian
-# tags that stay"); the other tags it gives are shown.
+# tags that stay"); the other tags it gives are shown. A row whose tag is
+# followed by a release's code name, as `tag` (trixie), is given on that
+# release alone, and is missed only there.
 if command -v lintian >/dev/null 2>&1; then
-  explained=$(sed -n '/^## Lintian tags that stay/,/^## /p' "$source_dir/docs/packaging.md" |
-              sed -n 's/^| `\([a-z0-9.+-]*\)` |.*/\1/p')
+  tag_rows=$(sed -n '/^## Lintian tags that stay/,/^## /p' "$source_dir/docs/packaging.md")
+  explained=$(sed -n 's/^| `\([a-z0-9.+-]*\)`.*/\1/p' <<<"$tag_rows")
+  this_release=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")
+  expected=$(sed -n -e "s/^| \`\([a-z0-9.+-]*\)\` ($this_release) |.*/\1/p" -e 's/^| `\([a-z0-9.+-]*\)` |.*/\1/p' <<<"$tag_rows")
   lintian --pedantic --display-info --display-experimental --fail-on none "$deb" >"$scratch/lintian.out" 2>&1 ||
     fail "lintian could not check the package (status $?)"
   grep -v 'root privileges is not recommended' "$scratch/lintian.out" | sed 's/^/    lintian: /'
   while read -r tag; do
     grep -qxF "$tag" <<<"$explained" || fail "lintian: $tag is not explained in docs/packaging.md"
   done < <(sed -n 's/^[EW]: selvara[^:]*: \([^ ]*\).*/\1/p' "$scratch/lintian.out" | sort -u)
-  for tag in $explained; do
+  for tag in $expected; do
     grep -qE "^[EWIPX]: selvara[^:]*: $tag( |\$)" "$scratch/lintian.out" ||
       fail "docs/packaging.md explains $tag, which lintian no longer gives: take it out"
   done
@@ -239,8 +243,9 @@ if command -v appstreamcli >/dev/null 2>&1; then
 else
   echo "note: appstreamcli is not installed"
 fi
-python3 - "$metainfo" "$version" "$root/usr/share/applications/org.selvara.Selvara.desktop" <<'EOF' ||
-  fail "the metainfo does not match the package"
+# The check's status is taken after its text ends (a "||" on the first line
+# would take the text's first line for its alternative).
+if ! python3 - "$metainfo" "$version" "$root/usr/share/applications/org.selvara.Selvara.desktop" <<'EOF'; then
 import sys, xml.etree.ElementTree as ET
 component = ET.parse(sys.argv[1]).getroot()
 want = sys.argv[2]
@@ -263,6 +268,8 @@ for name, ok in checks.items():
         print("metainfo:", name, "does not hold")
 sys.exit(0 if all(checks.values()) else 1)
 EOF
+  fail "the metainfo does not match the package"
+fi
 zcat "$root/usr/share/doc/selvara/changelog.gz" | head -1 | grep -qF "selvara ($version) " ||
   fail "the changelog's newest entry is not $version"
 for page in selvara selvara-status selvara-autostart; do
