@@ -78,28 +78,7 @@ if [ "${1:-}" = --session ]; then
   case $area in
     xembed) start_tray_host ;;
     xfce)
-      folder=$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml
-      mkdir -p "$folder"
-      # One panel along the bottom, 30 pixels tall, with the plugin alone.
-      cat >"$folder/xfce4-panel.xml" <<'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-<channel name="xfce4-panel" version="1.0">
-  <property name="configver" type="int" value="2"/>
-  <property name="panels" type="array">
-    <value type="int" value="1"/>
-    <property name="panel-1" type="empty">
-      <property name="position" type="string" value="p=8;x=512;y=752"/>
-      <property name="position-locked" type="bool" value="true"/>
-      <property name="length" type="uint" value="100"/>
-      <property name="size" type="uint" value="30"/>
-      <property name="plugin-ids" type="array"><value type="int" value="1"/></property>
-    </property>
-  </property>
-  <property name="plugins" type="empty">
-    <property name="plugin-1" type="string" value="systray"/>
-  </property>
-</channel>
-EOF
+      write_xfce_panel_config systray
       xfconfd=$(find /usr/lib -path '*/xfce4/xfconf/xfconfd' -type f -perm -u+x 2>/dev/null | head -n1)
       "$xfconfd" >"$session_dir/xfconfd.log" 2>&1 &
       session_pids+=("$!")

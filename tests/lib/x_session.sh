@@ -224,3 +224,32 @@ right_click_icon() {
 #   calls has PostMessageA message=WM_COMMAND wParam=ExitCommand
 calls_reader=$(dirname "${BASH_SOURCE[0]}")/calls.py
 calls() { python3 "$calls_reader" "${record:?the script names its record of calls}" "$@"; }
+
+# write_xfce_panel_config PLUGIN: xfce4-panel's configuration under
+# $XDG_CONFIG_HOME: one panel along the bottom edge of the 1024x768 screen,
+# 30 pixels tall, holding the plugin PLUGIN (systray, genmon) alone.
+write_xfce_panel_config() {
+  local folder=$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml
+  mkdir -p "$folder"
+  cat >"$folder/xfce4-panel.xml" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=8;x=512;y=752"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="size" type="uint" value="30"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="$1"/>
+  </property>
+</channel>
+EOF
+}

@@ -33,29 +33,7 @@ export HOME=$session_dir/home XDG_CONFIG_HOME=$session_dir/config XDG_RUNTIME_DI
 export TZ=UTC LC_ALL=C.UTF-8 PATH="$session_dir/bin:/usr/bin:/bin"
 unset WAYLAND_DISPLAY XDG_CURRENT_DESKTOP SESSION_MANAGER
 ln -s "$status_program" "$session_dir/bin/selvara-status"
-folder=$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml
-mkdir -p "$folder"
-cat >"$folder/xfce4-panel.xml" <<'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-<channel name="xfce4-panel" version="1.0">
-  <property name="configver" type="int" value="2"/>
-  <property name="panels" type="array">
-    <value type="int" value="1"/>
-    <property name="panel-1" type="empty">
-      <property name="position" type="string" value="p=8;x=512;y=752"/>
-      <property name="position-locked" type="bool" value="true"/>
-      <property name="length" type="uint" value="100"/>
-      <property name="size" type="uint" value="30"/>
-      <property name="plugin-ids" type="array">
-        <value type="int" value="1"/>
-      </property>
-    </property>
-  </property>
-  <property name="plugins" type="empty">
-    <property name="plugin-1" type="string" value="genmon"/>
-  </property>
-</channel>
-EOF
+write_xfce_panel_config genmon
 
 start_display
 start_bus

@@ -55,34 +55,6 @@ rm -rf "$artifacts/$shot_name-logs" "$artifacts/$shot_name"-*.png
 # program pops up its own.
 if [ "$via" = dbus ]; then popup_class=Wrapper-2.0; else popup_class=Selvara; fi
 
-# One panel along the bottom edge, 30 pixels tall, holding the Status Tray
-# plugin alone.
-write_panel_config() {
-  local folder=$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml
-  mkdir -p "$folder"
-  cat >"$folder/xfce4-panel.xml" <<'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-<channel name="xfce4-panel" version="1.0">
-  <property name="configver" type="int" value="2"/>
-  <property name="panels" type="array">
-    <value type="int" value="1"/>
-    <property name="panel-1" type="empty">
-      <property name="position" type="string" value="p=8;x=512;y=752"/>
-      <property name="position-locked" type="bool" value="true"/>
-      <property name="length" type="uint" value="100"/>
-      <property name="size" type="uint" value="30"/>
-      <property name="plugin-ids" type="array">
-        <value type="int" value="1"/>
-      </property>
-    </property>
-  </property>
-  <property name="plugins" type="empty">
-    <property name="plugin-1" type="string" value="systray"/>
-  </property>
-</channel>
-EOF
-}
-
 # xfconfd on the panel's bus (which starts nothing by itself), reading the
 # configuration above.
 start_xfconfd() {
@@ -118,7 +90,7 @@ start_panel() {
 start_display
 start_bus
 panel_home
-write_panel_config
+write_xfce_panel_config systray
 start_xfconfd
 start_monitor
 
